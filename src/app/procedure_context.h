@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// What a procedure reads from the window. The window fills it before each
+// procedure starts and keeps the flags up to date while one runs.
+struct ProcedureContext {
+    int portNumber = 1;            // the serial port field, as a decimal number
+    bool lanMode = false;          // the "Lan" check box
+    bool clockCompensation = false; // the "Clock compensation" check box
+    std::string clockCorrection = "-20"; // its field, as typed
+    std::string serialNumber;      // the hidden serial number field
+
+    // The voice board update's run and stop flags (the voice button's stop question).
+    bool voiceUpdateRunning = false;
+    bool stopRequested = false;
+};

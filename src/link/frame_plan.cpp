@@ -1,0 +1,44 @@
+#include "link/frame_plan.h"
+
+#include "app/progress_sink.h"
+
+namespace {
+
+bool gaugeAttached(ProgressSink* sink) {
+    return sink && sink->gaugeAttached();
+}
+
+void pump(ProgressSink* sink) {
+    if (sink)
+        sink->pumpEvents();
+}
+
+} // namespace
+
+int transferInFrames(std::uint32_t length, std::uint16_t frameSize, ProgressSink* sink,
+                     const std::function<int(std::uint32_t offset, std::uint16_t count)>& transferFrame) {
+    if (frameSize == 0)
+        return -1;
+    const std::uint32_t fullFrames = length / frameSize;
+    const std::uint16_t remainder = static_cast<std::uint16_t>(length % frameSize);
+    if (fullFrames > 0 && gaugeAttached(sink))
+        sink->setRange(static_cast<int>(fullFrames));
+
+    int result = 0;
+    for (std::uint32_t i = 0; i < fullFrames && result == 0; ++i) {
+        pump(sink);
+        if (gaugeAttached(sink))
+            sink->setGauge(static_cast<int>(i + 1));
+        result = transferFrame(i * frameSize, frameSize);
+    }
+    if (result == 0 && remainder != 0) {
+        pump(sink);
+        result = transferFrame(fullFrames * frameSize, remainder);
+    }
+
+    if (gaugeAttached(sink)) {
+        sink->setGauge(0);
+        sink->detachGauge();
+    }
+    return result;
+}

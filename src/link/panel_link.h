@@ -1,0 +1,170 @@
+#pragma once
+
+#include "link/com_port_map.h"
+#include "link/serial_port.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+class LanTransport;
+struct LanBlockContext;
+class ProgressSink;
+
+// The one way every procedure talks to a control panel and, through it, to
+// the devices on its bus: open, framed reads and writes, blocks split into
+// frames with retries and progress, and a few command helpers. Over the COM
+// port, or over the LAN transport while LAN mode is on.
+//
+// Every operation returns 0 on success and a small non-zero value on failure.
+// The program uses one process-wide link, panelLink(); tests make their own.
+class PanelLink {
+  public:
+    static constexpr std::uint8_t defaultRetries = 10;
+    static constexpr int normalBaud = 57600;
+    static constexpr int highSpeedBaud = 115200;
+    static constexpr int slowBaud = 19200;
+
+    PanelLink();
+    ~PanelLink();
+    PanelLink(const PanelLink&) = delete;
+    PanelLink& operator=(const PanelLink&) = delete;
+
+    // --- opening and closing -------------------------------------------------
+    // Opens COM port `port` at 57600 baud (115200 after the high-speed switch);
+    // in LAN mode opens the LAN transport instead. 0, or 1 when it cannot.
+    int open(int port);
+    // Always serial, 19200 baud (the modem); does not set the link open flag. 0 or 1.
+    int openSlow(int port);
+    // Closes the port (or the LAN connection) and clears the link open flag
+    // and both frame-size flags.
+    void close();
+    // Closes the port only; flags untouched. Used between retries.
+    void dropPort();
+
+    // --- single frames, no retry: 0 or -1 --------------------------------------
+    // The destination is written only when the frame's checksum matched.
+    int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
+                  std::uint8_t page, bool positionScramble = false);
+    int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
+                   std::uint8_t page, bool positionScramble = false);
+
+    // --- blocks of any length: 0, or 1 after a frame failed on all attempts ---
+    int readBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
+                  std::uint8_t page, bool positionScramble = false);
+    int writeBlock(const std::uint8_t* data, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
+                   std::uint8_t page, bool positionScramble = false);
+    // 24-bit addressed read of a device (the GSM communicator) in 20-byte frames. 0 or -1.
+    int readExtendedBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length,
+                          std::uint8_t device);
+
+    // --- command helpers: 0 or 1 ------------------------------------------------
+    // Two zero bytes written at a panel register (bank 0, page 0).
+    int sendCommand(std::uint16_t registerAddress);
+    // One byte written to a device of class `deviceClass` (bank = class + 1) at
+    // register 1108 for class 65, 1038 for class 70, 1028 for any other.
+    int writeDeviceByte(std::uint8_t value, std::uint8_t page, std::uint8_t deviceClass);
+    // The same at register 1108, or 1038, whatever the class.
+    int writeDeviceByteAt1108(std::uint8_t value, std::uint8_t page, std::uint8_t deviceClass);
+    int writeDeviceByteAt1038(std::uint8_t value, std::uint8_t page, std::uint8_t deviceClass);
+    // Five bytes (a low, a high, b low, b high, value) to the request register
+    // of the class: 1024 for class 74 (power supply mailbox); 1 for any other class.
+    int writeDeviceRequest(std::uint16_t a, std::uint16_t b, std::uint8_t value, std::uint8_t deviceClass,
+                           std::uint8_t page);
+    // Sum modulo 256 of `count` bytes from index `start`.
+    static std::uint8_t checksum(const std::uint8_t* bytes, std::uint8_t count, std::uint8_t start);
+
+    // --- state -------------------------------------------------------------------
+    // Attempts per frame for the next block operation only; back to 10 after it.
+    // 0 counts as 1.
+    void setRetries(std::uint8_t attempts) { retries_ = attempts ? attempts : 1; }
+    std::uint8_t retries() const { return retries_; }
+
+    // Set when a frame failed on its last attempt (serial or LAN); stays set until cleared.
+    bool errorFlag() const { return errorFlag_; }
+    void clearErrorFlag() { errorFlag_ = false; }
+
+    // Set by a successful serial open, cleared by close.
+    bool isOpen() const { return linkOpen_; }
+    int portNumber() const { return portNumber_; }
+
+    // 115200 baud and 768-byte frames from the next open on; never saved.
+    bool highSpeed() const { return highSpeed_; }
+    void setHighSpeed(bool on) { highSpeed_ = on; }
+
+    // The two frame-size flags of the panel identification: release 3.0 or
+    // later identified (100-byte frames for banks 0, 254, 255) and 128-byte
+    // frames. Both are cleared by close.
+    bool releaseFlag() const { return releaseFlag_; }
+    void setReleaseFlag() { releaseFlag_ = true; }
+    bool use128ByteFrames() const { return use128ByteFrames_; }
+    void set128ByteFrames(bool on) { use128ByteFrames_ = on; }
+    // Data bytes per frame a block of this bank would use now.
+    std::uint16_t frameSizeFor(std::uint8_t bank) const;
+
+    // The "Lan" check box of the main window.
+    bool lanMode() const { return lanMode_; }
+    void setLanMode(bool on) { lanMode_ = on; }
+    // The LAN transport; none until the program installs one, and then LAN
+    // mode fails with lanUnavailableText. The caller keeps ownership.
+    void setLanTransport(LanTransport* transport) { lan_ = transport; }
+
+    // Where the gauge and the event pump are; none means no progress at all.
+    // The caller keeps ownership.
+    void setProgressSink(ProgressSink* sink) { sink_ = sink; }
+    ProgressSink* progressSink() const { return sink_; }
+
+    // COM numbers to devices; read from the settings file at each open until one is set here.
+    void setPortMap(ComPortMap map) { portMap_ = std::move(map); }
+
+    // Why the last open failed, in words the user can act on (device, OS
+    // reason, remedy); empty after a successful open.
+    const std::string& openFailureText() const { return openFailureText_; }
+
+    // Why the last frame failed (no answer, short answer, checksum), for a support trace.
+    const std::string& lastFailure() const { return lastFailure_; }
+
+    static constexpr const char* lanUnavailableText = "LAN link is not available in this build";
+
+  private:
+    enum class ReopenWith { Open, OpenSlow };
+
+    int openSerial(int port, int baud);
+    int reopen();
+    // Runs one frame up to retries() times, dropping and reopening the port after each failure.
+    int withRetries(const std::function<int()>& attempt);
+    int exchange(std::span<std::uint8_t> request, std::span<std::uint8_t> reply, unsigned timeoutMs,
+                 bool positionScramble);
+    int readFrameSerial(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
+                        std::uint8_t bank, std::uint8_t page, bool positionScramble);
+    int writeFrameSerial(const std::uint8_t* data, std::uint32_t address, std::uint16_t length,
+                         std::uint8_t bank, std::uint8_t page, bool positionScramble);
+    int readExtendedFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
+                          std::uint8_t device);
+    LanBlockContext lanContext();
+    int lanUnavailable();
+
+    std::optional<SerialPort> port_;
+    std::optional<ComPortMap> portMap_;
+    LanTransport* lan_ = nullptr;
+    ProgressSink* sink_ = nullptr;
+    std::string openFailureText_;
+    std::string lastFailure_;
+    int portNumber_ = 0;
+    ReopenWith reopenWith_ = ReopenWith::Open;
+    std::uint8_t retries_ = defaultRetries;
+    bool errorFlag_ = false;
+    bool linkOpen_ = false;
+    bool highSpeed_ = false;
+    bool lanMode_ = false;
+    bool releaseFlag_ = false;
+    bool use128ByteFrames_ = false;
+};
+
+// The link every procedure uses (process-wide, on the user-interface thread).
+PanelLink& panelLink();
+// Makes `link` the one panelLink() returns (nullptr restores the program's
+// own). Tests install a fresh link; the caller keeps ownership.
+void installPanelLink(PanelLink* link);

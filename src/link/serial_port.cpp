@@ -1,0 +1,239 @@
+#include "link/serial_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::optional<speed_t> speedOf(int baud) {
+    switch (baud) {
+    case 19200:
+        return B19200;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return std::nullopt;
+    }
+}
+
+SerialStatus statusOfOpenError(int osError) {
+    switch (osError) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return SerialStatus::NoSuchPort;
+    case EACCES:
+    case EPERM:
+        return SerialStatus::PermissionDenied;
+    case EBUSY:
+        return SerialStatus::Busy;
+    default:
+        return SerialStatus::Failed;
+    }
+}
+
+// Milliseconds left until the deadline, rounded up so a poll never returns early.
+int remainingMs(SteadyClock::time_point deadline) {
+    const auto left = deadline - SteadyClock::now();
+    if (left <= SteadyClock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// Waits for the descriptor to become ready; false on time-out, error or hang-up.
+bool waitFor(int fd, short events, SteadyClock::time_point deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, remainingMs(deadline));
+        if (ready > 0)
+            return (entry.revents & events) != 0;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// USB adapters deliver input in driver-sized chunks after a latency timer;
+// low-latency mode shortens it. Drivers that do not know it refuse, which is fine.
+void requestLowLatency(int fd) {
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+bool isPseudoTerminal(int fd) {
+    struct stat info {};
+    // Unix98 pty slaves have the major numbers 136 to 143.
+    return ::fstat(fd, &info) == 0 && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
+}
+
+// The settings the protocol depends on took; a pty may drop PARENB, as it has no wire.
+bool lineSettingsTook(int fd, const termios& wanted, const termios& actual) {
+    const tcflag_t essential = CSIZE | CSTOPB | PARODD | CRTSCTS | CREAD;
+    const bool parityOk = (actual.c_cflag & PARENB) || isPseudoTerminal(fd);
+    return (wanted.c_cflag & essential) == (actual.c_cflag & essential) && parityOk &&
+           (actual.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (actual.c_iflag & (IXON | IXOFF)) == 0 &&
+           cfgetispeed(&wanted) == cfgetispeed(&actual) && cfgetospeed(&wanted) == cfgetospeed(&actual);
+}
+
+} // namespace
+
+SerialPort::~SerialPort() {
+    close();
+}
+
+SerialStatus SerialPort::fail(SerialStatus status, int osError, const char* what) {
+    lastErrorText_ = devicePath_ + ": " + what + (osError ? std::string(": ") + std::strerror(osError) : "");
+    return status;
+}
+
+SerialStatus SerialPort::open(const std::string& devicePath, int baud) {
+    close();
+    devicePath_ = devicePath;
+    baud_ = baud;
+    lastErrorText_.clear();
+    const auto speed = speedOf(baud);
+    if (devicePath.empty() || !speed)
+        return fail(SerialStatus::InvalidArgument, 0, "unsupported port or speed");
+
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(statusOfOpenError(errno), errno, "cannot open");
+    fd_ = fd;
+
+    // Keep other programs off the line while it is ours.
+    ::ioctl(fd_, TIOCEXCL);
+
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) != 0) {
+        const int error = errno;
+        close();
+        return fail(SerialStatus::Failed, error, "not a serial port");
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARODD | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | PARENB | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, *speed);
+    ::cfsetospeed(&settings, *speed);
+
+    // glibc reports EINVAL when a pty drops PARENB; what counts is what the port took.
+    const int setResult = ::tcsetattr(fd_, TCSANOW, &settings);
+    const int setError = errno;
+    termios actual{};
+    if (::tcgetattr(fd_, &actual) != 0 || !lineSettingsTook(fd_, settings, actual)) {
+        close();
+        return fail(SerialStatus::Failed, setResult != 0 ? setError : 0, "line settings refused");
+    }
+
+    requestLowLatency(fd_);
+    ::tcflush(fd_, TCIOFLUSH);
+    return SerialStatus::Ok;
+}
+
+void SerialPort::close() {
+    if (fd_ < 0)
+        return;
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+int SerialPort::readNow(std::uint8_t* buffer, std::size_t maxCount) {
+    if (fd_ < 0)
+        return -1;
+    for (;;) {
+        const ssize_t count = ::read(fd_, buffer, maxCount);
+        if (count >= 0)
+            return static_cast<int>(count);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno != EINTR) {
+            fail(SerialStatus::Failed, errno, "read failed");
+            return -1;
+        }
+    }
+}
+
+int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs) {
+    if (fd_ < 0)
+        return -1;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t received = 0;
+    while (received < count) {
+        const int got = readNow(buffer + received, count - received);
+        if (got < 0)
+            return -1;
+        received += static_cast<std::size_t>(got);
+        if (received == count || (got == 0 && !waitFor(fd_, POLLIN, deadline)))
+            break;
+    }
+    return static_cast<int>(received);
+}
+
+int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned timeoutMs) {
+    if (fd_ < 0)
+        return -1;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t sent = 0;
+    while (sent < count) {
+        const ssize_t written = ::write(fd_, data + sent, count - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            fail(SerialStatus::Failed, errno, "write failed");
+            return -1;
+        }
+        if (!waitFor(fd_, POLLOUT, deadline))
+            break;
+    }
+    return static_cast<int>(sent);
+}
+
+void SerialPort::discardInput() {
+    if (fd_ < 0)
+        return;
+    ::tcflush(fd_, TCIFLUSH);
+    // Bytes that slipped in after the flush; bounded so a chattering line cannot hold us.
+    std::uint8_t scratch[256];
+    for (int rounds = 0; rounds < 64 && readNow(scratch, sizeof scratch) > 0; ++rounds) {
+    }
+}
+
+std::string serialOpenFailureText(SerialStatus status, const std::string& devicePath,
+                                  const std::string& osErrorText) {
+    if (status == SerialStatus::PermissionDenied) {
+        std::string groupName = "dialout";
+        struct stat info {};
+        if (::stat(devicePath.c_str(), &info) == 0)
+            if (const struct group* owner = ::getgrgid(info.st_gid))
+                groupName = owner->gr_name;
+        return "No permission to open " + devicePath + ". Add your user to the group \"" + groupName +
+               "\" that owns it (sudo usermod -aG " + groupName + " $USER), then log in again.";
+    }
+    if (status == SerialStatus::Busy)
+        return devicePath + " is in use by another program.";
+    return osErrorText;
+}

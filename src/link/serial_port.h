@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Outcome of a serial port call; the OS error text travels alongside.
+enum class SerialStatus {
+    Ok,
+    InvalidArgument,  // unsupported baud rate, empty device name, port not open
+    NoSuchPort,       // the device does not exist
+    PermissionDenied, // the device exists but this user may not open it
+    Busy,             // another program holds the port
+    Failed,           // any other OS failure
+};
+
+// One serial port on a termios device: 8 data bits, even parity, 1 stop bit,
+// no flow control, raw. Real-time waits are real (poll), never the swappable clock.
+class SerialPort {
+  public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens the device at 19200, 57600 or 115200 baud.
+    SerialStatus open(const std::string& devicePath, int baud);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    // Reads what is waiting, up to maxCount bytes: the count, 0 when nothing waits, -1 on error.
+    int readNow(std::uint8_t* buffer, std::size_t maxCount);
+    // Reads until count bytes are in or timeoutMs has passed: the count read, -1 on error.
+    int read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs);
+    // Writes all bytes unless timeoutMs passes first: the count written, -1 on error.
+    int write(const std::uint8_t* data, std::size_t count, unsigned timeoutMs);
+    // Throws away everything received and not yet read.
+    void discardInput();
+
+    const std::string& devicePath() const { return devicePath_; }
+    int baud() const { return baud_; }
+    // The OS's words for the last failure, with the device name ("/dev/ttyUSB0: Permission denied").
+    const std::string& lastErrorText() const { return lastErrorText_; }
+
+  private:
+    SerialStatus fail(SerialStatus status, int osError, const char* what);
+
+    int fd_ = -1;
+    int baud_ = 0;
+    std::string devicePath_;
+    std::string lastErrorText_;
+};
+
+// The user's remedy for a port that could not be opened: for a permission
+// failure it names the device and the group that owns it; otherwise the OS text.
+std::string serialOpenFailureText(SerialStatus status, const std::string& devicePath,
+                                  const std::string& osErrorText);

@@ -1,2 +1,3 @@
-// Placeholder until the window lands.
-int main() { return 0; }
+#include "ui/vesta_update_app.h"
+
+wxIMPLEMENT_APP(vesta_updateApp);

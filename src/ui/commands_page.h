@@ -1,0 +1,18 @@
+#pragma once
+
+#include <wx/panel.h>
+
+class wxChoice;
+
+// Notebook page "Comandi": the scenario read of the GSM communicator and the
+// brand-specific commands. Its buttons are dispatched by the frame.
+class CommandsPage : public wxPanel {
+  public:
+    explicit CommandsPage(wxWindow* parent);
+
+    // Brand index 0, 1 or 2 of the brand list, for the brand buttons.
+    int brandIndex() const;
+
+  private:
+    wxChoice* brandList_ = nullptr;
+};

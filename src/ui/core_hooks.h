@@ -1,0 +1,17 @@
+#pragma once
+
+// Where the window hands over to the link's process-wide state. Each is a
+// no-op until the part of the core it calls is in the program.
+
+// The 1-second timer's tick: expires the newer network board's unlock.
+void expireNetworkBoardUnlock();
+
+// At close: restarts the newer network board when it is unlocked.
+// Returns 0 when nothing was needed or the restart worked.
+int restartNetworkBoardIfUnlocked();
+
+// At start-up: reads the LAN values of the settings for the LAN transport.
+void loadLanSettings();
+
+// The "Debug" page's "115200 bps" box: the serial link's high-speed switch.
+void setHighSpeedLink(bool on);

@@ -1,0 +1,162 @@
+#include "ui/debug_page.h"
+
+#include "app/settings.h"
+#include "ui/main_window_ids.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+using namespace MainWindowId;
+
+namespace {
+
+// Everything below the dump and its gauge sits in three rows.
+constexpr int firstRow = 508;
+constexpr int secondRow = 532;
+constexpr int thirdRow = 556;
+
+} // namespace
+
+DebugPage::DebugPage(wxWindow* parent) : wxPanel(parent, ID_PANEL2) {
+    createDumpAndCommands();
+    createMemoryOptions();
+    createNetworkControls();
+
+    Bind(wxEVT_CHECKBOX, &DebugPage::onNetworkModeToggled, this, ID_CHECKBOX5);
+    Bind(wxEVT_CHECKBOX, &DebugPage::onNetworkModeToggled, this, ID_CHECKBOX12);
+    Bind(wxEVT_CHECKBOX, &DebugPage::onPowerSupplyToggled, this, ID_CHECKBOX14);
+    Bind(wxEVT_CHECKBOX, &DebugPage::onMemoryBoxToggled, this, ID_CHECKBOX3);
+    Bind(wxEVT_CHECKBOX, &DebugPage::onMemoryBoxToggled, this, ID_CHECKBOX4);
+    Bind(wxEVT_TEXT_ENTER, &DebugPage::onHostConfirmed, this, ID_COMBOBOX2);
+}
+
+void DebugPage::createDumpAndCommands() {
+    dump_ = new wxTextCtrl(this, ID_TEXTCTRL5, "", wxPoint(8, 8), wxSize(1024, 472), wxTE_MULTILINE);
+    dump_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
+    gauge_ = new wxGauge(this, ID_GAUGE2, 100, wxPoint(8, 488), wxSize(1024, 16), wxGA_HORIZONTAL);
+
+    new wxButton(this, ID_BUTTON9, "Leggi", wxPoint(8, firstRow), wxSize(80, 22));
+    new wxButton(this, ID_BUTTON10, "Scrivi", wxPoint(96, firstRow), wxSize(80, 22));
+    serialLineLabel_ = new wxStaticText(this, ID_STATICTEXT4, "Linea Seriale", wxPoint(188, firstRow + 3));
+    serialLineField_ = new wxTextCtrl(this, ID_TEXTCTRL6, "1", wxPoint(270, firstRow), wxSize(40, 22));
+    new wxStaticText(this, ID_STATICTEXT5, "Indirizzo", wxPoint(322, firstRow + 3));
+    new wxTextCtrl(this, ID_TEXTCTRL7, "0x8800", wxPoint(384, firstRow), wxSize(80, 22));
+    new wxStaticText(this, ID_STATICTEXT6, "Numero", wxPoint(476, firstRow + 3));
+    new wxTextCtrl(this, ID_TEXTCTRL8, "20", wxPoint(530, firstRow), wxSize(60, 22));
+    new wxStaticText(this, ID_STATICTEXT7, "Dispositivo", wxPoint(602, firstRow + 3));
+    deviceField_ = new wxTextCtrl(this, ID_TEXTCTRL9, "0", wxPoint(676, firstRow), wxSize(40, 22));
+    new wxStaticText(this, ID_STATICTEXT8, "Allineamento", wxPoint(728, firstRow + 3));
+    new wxTextCtrl(this, ID_TEXTCTRL10, "16", wxPoint(814, firstRow), wxSize(40, 22));
+
+    const wxString devices[] = {"Centrale", "Proxi",     "Tastiera",  "Espansione", "Tastiera Orvia",
+                                "Sirena",   "Isolatore", "Pylon",     "Pir video",  "Libero 1",
+                                "Libero 2", "Power",     "Periferica"};
+    deviceList_ =
+        new wxChoice(this, ID_COMBOBOX1, wxPoint(866, firstRow), wxSize(166, 22), WXSIZEOF(devices), devices);
+    deviceList_->SetSelection(0);
+}
+
+void DebugPage::createMemoryOptions() {
+    new wxCheckBox(this, ID_CHECKBOX1, "Ascii", wxPoint(8, secondRow));
+    new wxCheckBox(this, ID_CHECKBOX2, "Lettura continua", wxPoint(76, secondRow));
+    eepromBox_ = new wxCheckBox(this, ID_CHECKBOX3, "Eeprom", wxPoint(210, secondRow));
+    externalFlashBox_ = new wxCheckBox(this, ID_CHECKBOX4, "Flash esterna", wxPoint(296, secondRow));
+    new wxCheckBox(this, ID_CHECKBOX6, "Criptazione dati", wxPoint(416, secondRow));
+    new wxCheckBox(this, ID_CHECKBOX10, "128 Byte", wxPoint(552, secondRow));
+    new wxCheckBox(this, ID_CHECKBOX8, "Non entrare in prog.", wxPoint(646, secondRow));
+    new wxCheckBox(this, ID_CHECKBOX11, "115200 bps", wxPoint(806, secondRow));
+    new wxButton(this, ID_BUTTON21, "Genera lingua 2", wxPoint(922, secondRow), wxSize(110, 23));
+}
+
+void DebugPage::createNetworkControls() {
+    directNetworkBox_ = new wxCheckBox(this, ID_CHECKBOX5, "Usa IP", wxPoint(8, thirdRow));
+
+    hostList_ = new wxComboBox(this, ID_COMBOBOX2, "", wxPoint(76, thirdRow), wxSize(280, 22), 0, nullptr,
+                               wxTE_PROCESS_ENTER);
+    hostList_->Append("192.168.1.77");
+    hostList_->SetSelection(0);
+    hostList_->SetToolTip("Indirizzo");
+    hostList_->SetHelpText("Url");
+
+    userList_ = new wxComboBox(this, ID_COMBOBOX3, "", wxPoint(364, thirdRow), wxSize(110, 22));
+    userList_->Append("admin");
+    userList_->SetSelection(0);
+    userList_->SetToolTip("Nome Utente");
+    userList_->SetHelpText("Username");
+
+    passwordField_ =
+        new wxTextCtrl(this, ID_TEXTCTRL11, "zimt", wxPoint(482, thirdRow), wxSize(110, 22), wxTE_PASSWORD);
+    passwordField_->SetToolTip("Password");
+    passwordField_->SetHelpText("Password");
+
+    portList_ = new wxComboBox(this, ID_COMBOBOX4, "", wxPoint(600, thirdRow), wxSize(80, 22));
+    portList_->Append("5004");
+    portList_->SetSelection(0);
+    portList_->SetToolTip("Porta");
+    portList_->SetHelpText("Porta");
+
+    new wxCheckBox(this, ID_CHECKBOX9, "Ricevitore radio", wxPoint(690, thirdRow));
+    olderBoardBox_ = new wxCheckBox(this, ID_CHECKBOX12, "Usa Nvo/K", wxPoint(822, thirdRow));
+    new wxCheckBox(this, ID_CHECKBOX14, "Alimentatore", wxPoint(922, thirdRow));
+}
+
+void DebugPage::appendSavedHosts(const std::vector<std::string>& hosts) {
+    for (const std::string& host : hosts)
+        hostList_->Append(wxString::FromUTF8(host));
+}
+
+void DebugPage::setNetworkControlsEnabled(bool enabled) {
+    hostList_->Enable(enabled);
+    userList_->Enable(enabled);
+    passwordField_->Enable(enabled);
+    portList_->Enable(enabled);
+    serialLineLabel_->Enable(!enabled);
+    serialLineField_->Enable(!enabled);
+}
+
+void DebugPage::enterSerialMode() {
+    setNetworkControlsEnabled(false);
+    directNetworkMode_ = false;
+    olderBoardMode_ = false;
+}
+
+void DebugPage::onNetworkModeToggled(wxCommandEvent& event) {
+    if (!event.IsChecked()) {
+        enterSerialMode();
+        return;
+    }
+    setNetworkControlsEnabled(true);
+    if (event.GetId() == ID_CHECKBOX5)
+        directNetworkMode_ = true;
+    else
+        olderBoardMode_ = true;
+}
+
+void DebugPage::onPowerSupplyToggled(wxCommandEvent& event) {
+    deviceList_->Enable(!event.IsChecked());
+    deviceField_->Enable(!event.IsChecked());
+}
+
+void DebugPage::onMemoryBoxToggled(wxCommandEvent& event) {
+    wxCheckBox* other = event.GetId() == ID_CHECKBOX3 ? externalFlashBox_ : eepromBox_;
+    other->Enable(!event.IsChecked());
+}
+
+void DebugPage::onHostConfirmed(wxCommandEvent&) {
+    const wxString host = hostList_->GetValue();
+    while (hostList_->GetCount() >= maxHosts)
+        hostList_->Delete(0);
+    hostList_->Append(host);
+
+    Settings settings(Settings::mainWindowApp);
+    settings.writeInt("/ip_address/Count", hostList_->GetCount());
+    for (unsigned i = 0; i < hostList_->GetCount(); ++i)
+        settings.writeText(wxString::Format("/ip_address/IP_%u", i).ToStdString(),
+                           hostList_->GetString(i).ToStdString(wxConvUTF8));
+    settings.flush();
+}

@@ -1,0 +1,137 @@
+#include "ui/update_page.h"
+
+#include "ui/catalogue_text.h"
+#include "ui/main_window_ids.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/font.h>
+#include <wx/gauge.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+using namespace MainWindowId;
+
+namespace {
+
+constexpr int fixedLabel = -1;
+
+struct ProcedureButtonLayout {
+    wxWindowID id;
+    int message; // catalogue message of the label, or fixedLabel
+    const char* label;
+    int x;
+    int y;
+};
+
+// The update buttons in their grid; the start-up reduction hides some of
+// them and leaves their places empty.
+constexpr ProcedureButtonLayout procedureButtonLayouts[] = {
+    {ID_BUTTON1, 129, nullptr, 16, 24},
+    {ID_BUTTON5, 133, nullptr, 144, 24},
+    {ID_BUTTON13, 216, nullptr, 272, 24},
+    {ID_BUTTON15, 174, nullptr, 400, 24},
+    {ID_BUTTON7, 135, nullptr, 16, 70},
+    {ID_BUTTON8, 136, nullptr, 144, 70},
+    {ID_BUTTON12, 164, nullptr, 272, 70},
+    {ID_BUTTON16, 175, nullptr, 400, 70},
+    {ID_BUTTON2, 130, nullptr, 16, 116},
+    {ID_BUTTON6, 134, nullptr, 144, 116},
+    {ID_BUTTON11, 160, nullptr, 272, 116},
+    {ID_BUTTON31, fixedLabel, "Orbix\nRev1.11", 400, 116},
+    {ID_BUTTON4, 132, nullptr, 16, 162},
+    {ID_BUTTON3, 131, nullptr, 144, 162},
+    {ID_BUTTON14, 217, nullptr, 272, 162},
+    {ID_BUTTON18, 189, nullptr, 400, 162},
+    {ID_BUTTON32, fixedLabel, "TOLMLINK-B", 16, 208},
+    {ID_BUTTON17, fixedLabel, "Arvelo\nRev. 2.30", 144, 208},
+    {ID_BUTTON22, fixedLabel, "Power\n rev1.00", 272, 208},
+    {ID_BUTTON23, fixedLabel, "Alimentatore", 400, 208},
+};
+const wxSize updateButtonSize(120, 40);
+
+struct CatalogueLabel {
+    wxWindowID id;
+    int message;
+};
+
+// Controls outside the button grid whose label follows the language.
+constexpr CatalogueLabel parameterLabels[] = {
+    {ID_BUTTON19, 190},  {ID_BUTTON20, 200},    {ID_STATICBOX1, 137},  {ID_STATICTEXT1, 138},
+    {ID_CHECKBOX7, 141}, {ID_STATICTEXT3, 140}, {ID_STATICTEXT9, 143},
+};
+
+wxFont updateButtonFont() {
+    // Tahoma is missing on most Linux desktops; the toolkit then picks its sans face.
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma");
+}
+
+} // namespace
+
+UpdatePage::UpdatePage(wxWindow* parent) : wxPanel(parent, ID_PANEL1) {
+    createProcedureButtons();
+    createParameters();
+}
+
+void UpdatePage::createProcedureButtons() {
+    const wxFont font = updateButtonFont();
+    for (const ProcedureButtonLayout& layout : procedureButtonLayouts) {
+        const wxString label =
+            layout.message == fixedLabel ? wxString::FromUTF8(layout.label) : catalogueText(layout.message);
+        auto* button = new wxButton(this, layout.id, label, wxPoint(layout.x, layout.y), updateButtonSize);
+        button->SetFont(font);
+        procedureButtons_.push_back(button);
+    }
+    voiceButton_ = button(ID_BUTTON7);
+
+    searchPanelButton_ =
+        new wxButton(this, ID_BUTTON19, catalogueText(190), wxPoint(12, 338), wxSize(108, 20));
+    procedureButtons_.push_back(searchPanelButton_);
+}
+
+void UpdatePage::createParameters() {
+    gauge_ = new wxGauge(this, ID_GAUGE1, 100, wxPoint(8, 264), wxSize(528, 18), wxGA_HORIZONTAL);
+    parametersBox_ =
+        new wxStaticBox(this, ID_STATICBOX1, catalogueText(137), wxPoint(8, 288), wxSize(528, 96));
+
+    serialPortLabel_ = new wxStaticText(this, ID_STATICTEXT1, catalogueText(138), wxPoint(16, 314));
+    serialPortField_ = new wxTextCtrl(this, ID_TEXTCTRL2, "1", wxPoint(80, 312), wxSize(40, 16));
+    lanCheckBox_ = new wxCheckBox(this, ID_CHECKBOX13, "Lan", wxPoint(136, 314));
+    lanParametersButton_ =
+        new wxButton(this, ID_BUTTON20, catalogueText(200), wxPoint(136, 338), wxSize(100, 20));
+    lanParametersButton_->Disable();
+
+    clockCompensationCheckBox_ = new wxCheckBox(this, ID_CHECKBOX7, catalogueText(141), wxPoint(264, 314));
+    clockDriftLabel_ = new wxStaticText(this, ID_STATICTEXT3, catalogueText(140), wxPoint(264, 338));
+    clockCorrectionField_ = new wxTextCtrl(this, ID_TEXTCTRL4, "-20", wxPoint(384, 336), wxSize(40, 21));
+
+    languageLabel_ = new wxStaticText(this, ID_STATICTEXT9, catalogueText(143), wxPoint(432, 314));
+    const wxString languages[] = {"Italiano", "English"};
+    languageChoice_ =
+        new wxChoice(this, ID_COMBOBOX5, wxPoint(432, 336), wxSize(96, 21), WXSIZEOF(languages), languages);
+
+    serialNumberLabel_ = new wxStaticText(this, ID_STATICTEXT13, "Serial Number", wxPoint(25, 364));
+    serialNumberField_ = new wxTextCtrl(this, ID_TEXTCTRL12, "", wxPoint(104, 360), wxSize(132, 21));
+
+    log_ = new wxTextCtrl(this, ID_TEXTCTRL1, "", wxPoint(560, 8), wxSize(216, 376),
+                          wxTE_MULTILINE | wxTE_READONLY);
+}
+
+void UpdatePage::applyLanguage() {
+    for (const ProcedureButtonLayout& layout : procedureButtonLayouts) {
+        if (layout.message != fixedLabel)
+            button(layout.id)->SetLabel(catalogueText(layout.message));
+    }
+    for (const CatalogueLabel& label : parameterLabels)
+        FindWindow(label.id)->SetLabel(catalogueText(label.message));
+}
+
+wxButton* UpdatePage::button(wxWindowID id) const {
+    auto found = std::find_if(procedureButtons_.begin(), procedureButtons_.end(),
+                              [id](const wxButton* b) { return b->GetId() == id; });
+    return found == procedureButtons_.end() ? nullptr : *found;
+}

@@ -1,0 +1,285 @@
+#include "ui/vesta_update_frame.h"
+
+#include "app/settings.h"
+#include "images/brand_table.h"
+#include "ui/catalogue_text.h"
+#include "ui/commands_page.h"
+#include "ui/core_hooks.h"
+#include "ui/debug_page.h"
+#include "ui/main_window_ids.h"
+#include "ui/update_page.h"
+#include "ui/window_texts.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace MainWindowId;
+
+namespace {
+
+const wxSize fullNotebookSize(1047, 614);
+const wxSize editionWindowSize(800, 450);
+const wxSize editionNotebookSize(790, 430);
+constexpr std::size_t brevanoBrandRow = 1;
+
+// The update buttons this edition hides; nothing shows them again.
+constexpr wxWindowID buttonsHiddenInThisEdition[] = {
+    ID_BUTTON6,  ID_BUTTON8,  ID_BUTTON11, ID_BUTTON12, ID_BUTTON17,
+    ID_BUTTON18, ID_BUTTON22, ID_BUTTON23, ID_BUTTON31,
+};
+
+std::string utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+} // namespace
+
+vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1) {
+    createPages();
+    sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
+    connectControls();
+    secondTimer_.Start(1000);
+
+    updatePage_->clockDriftLabel()->Disable();
+    updatePage_->clockCorrectionField()->Disable();
+    readStartupSettings();
+    debugPage_->enterSerialMode();
+    reduceToEdition();
+    windowReady_ = true;
+
+    loadLanSettings();
+    selectBrand(brevanoBrandRow);
+    updatePage_->button(ID_BUTTON32)->SetLabel("TOLMLINK-B");
+    Centre();
+}
+
+vesta_updateFrame::~vesta_updateFrame() {
+    secondTimer_.Stop();
+}
+
+void vesta_updateFrame::createPages() {
+    // The notebook sits on a plain panel so that it keeps its own size inside the frame.
+    auto* background = new wxPanel(this);
+    notebook_ = new wxNotebook(background, ID_NOTEBOOK1, wxPoint(0, 0), fullNotebookSize);
+    updatePage_ = new UpdatePage(notebook_);
+    debugPage_ = new DebugPage(notebook_);
+    commandsPage_ = new CommandsPage(notebook_);
+    notebook_->AddPage(updatePage_, catalogueText(142), true);
+    notebook_->AddPage(debugPage_, "Debug");
+    notebook_->AddPage(commandsPage_, "Comandi");
+    SetClientSize(fullNotebookSize);
+}
+
+void vesta_updateFrame::connectControls() {
+    for (const ProcedureEntry& entry : procedureTable()) {
+        if (entry.controlId == ID_BUTTON7)
+            continue;
+        Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
+        Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
+    }
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onVoiceButton, this, ID_BUTTON7);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
+    Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
+    Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
+    Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedToggled, this, ID_CHECKBOX11);
+    Bind(wxEVT_CHOICE, &vesta_updateFrame::onLanguageChosen, this, ID_COMBOBOX5);
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &vesta_updateFrame::onPageChanged, this, ID_NOTEBOOK1);
+    Bind(wxEVT_TIMER, &vesta_updateFrame::onSecondTick, this, ID_TIMER1);
+    Bind(wxEVT_CLOSE_WINDOW, &vesta_updateFrame::onClose, this);
+}
+
+void vesta_updateFrame::readStartupSettings() {
+    long language = 0;
+    std::vector<std::string> hosts;
+    if (Settings::exists()) {
+        Settings settings(Settings::mainWindowApp);
+        language = settings.readInt("/parametri/lingua", 0);
+        // A hand-edited count must not make start-up read without end.
+        const long hostCount =
+            std::clamp<long>(settings.readInt("/ip_address/Count", 0), 0, DebugPage::maxHosts);
+        for (long i = 0; i < hostCount; ++i) {
+            const std::string key = "/ip_address/IP_" + std::to_string(i);
+            if (settings.hasKey(key))
+                hosts.push_back(settings.readText(key));
+        }
+    }
+    const int languageIndex = languageIndexFrom(language);
+    applyLanguage(languageIndex);
+    // The list offers only Italian and English; Hungarian leaves it unselected.
+    wxChoice* languageChoice = updatePage_->languageChoice();
+    languageChoice->SetSelection(languageIndex < int(languageChoice->GetCount()) ? languageIndex
+                                                                                 : wxNOT_FOUND);
+    debugPage_->appendSavedHosts(hosts);
+}
+
+void vesta_updateFrame::applyLanguage(int languageIndex) {
+    MessageCatalogue::select(languageIndex);
+    updatePage_->applyLanguage();
+    notebook_->SetPageText(0, catalogueText(142));
+    SetTitle(catalogueText(128) + " BREVANO");
+    updatePage_->languageLabel()->Hide();
+    updatePage_->languageChoice()->Hide();
+    sink_->clearLog();
+}
+
+// This edition shows one page with twelve procedure buttons.
+void vesta_updateFrame::reduceToEdition() {
+    for (wxWindowID id : buttonsHiddenInThisEdition)
+        updatePage_->button(id)->Hide();
+
+    debugPage_->Hide();
+    debugPage_->Disable();
+    notebook_->RemovePage(1);
+    notebook_->RemovePage(1);
+    commandsPage_->Hide();
+
+    SetSize(editionWindowSize);
+    notebook_->SetSize(editionNotebookSize);
+
+    updatePage_->clockDriftLabel()->Show();
+    updatePage_->clockCorrectionField()->Show();
+    updatePage_->serialNumberLabel()->Hide();
+    updatePage_->serialNumberField()->Hide();
+}
+
+void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {
+    // A handler reached while a procedure waits must not start a second one.
+    if (procedureRunning_)
+        return;
+    if (!entry.run) {
+        logNotAvailable(entry.controlId);
+        return;
+    }
+    readContextFromControls();
+    const int portBefore = context_.portNumber;
+    procedureRunning_ = true;
+    entry.run(*sink_, context_);
+    procedureRunning_ = false;
+    // A procedure that returned without ending must not leave the buttons locked.
+    if (sink_->procedureBegun())
+        sink_->endProcedure();
+    writeBackFoundPort(portBefore);
+    if (closePending_)
+        Close(true);
+}
+
+void vesta_updateFrame::closeWhenIdle() {
+    if (procedureRunning_)
+        closePending_ = true;
+    else
+        Close(true);
+}
+
+void vesta_updateFrame::readContextFromControls() {
+    long port = 0;
+    context_.portNumber = updatePage_->serialPortField()->GetValue().ToLong(&port) ? int(port) : 0;
+    context_.lanMode = updatePage_->lanCheckBox()->GetValue();
+    context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
+    context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
+    context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
+    // A stop answered as the last voice update ended must not stop the next one.
+    context_.voiceUpdateRunning = false;
+    context_.stopRequested = false;
+}
+
+// scanPorts hands back the port it found through the context.
+void vesta_updateFrame::writeBackFoundPort(int portBefore) {
+    if (context_.portNumber != portBefore)
+        updatePage_->serialPortField()->ChangeValue(wxString::Format("%d", context_.portNumber));
+}
+
+void vesta_updateFrame::logNotAvailable(wxWindowID controlId) {
+    wxString label = "?";
+    if (const wxWindow* control = FindWindow(controlId))
+        label = wxControl::RemoveMnemonics(control->GetLabel());
+    label.Replace("\n", " ");
+    sink_->log(utf8(procedureNotAvailableText(label)));
+}
+
+void vesta_updateFrame::onProcedureControl(wxCommandEvent& event) {
+    if (const ProcedureEntry* entry = findProcedure(event.GetId()))
+        runProcedure(*entry);
+}
+
+void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
+    if (context_.voiceUpdateRunning) {
+        if (sink_->ask(MessageCatalogue::text(72), MessageCatalogue::text(73), AskButtons::YesNo) ==
+            Answer::Yes)
+            context_.stopRequested = true;
+        return;
+    }
+    if (const ProcedureEntry* entry = findProcedure(ID_BUTTON7))
+        runProcedure(*entry);
+}
+
+// Opens the LAN settings dialog once it is in the program.
+void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
+    logNotAvailable(ID_BUTTON20);
+}
+
+void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {
+    const bool lan = event.IsChecked();
+    updatePage_->serialPortLabel()->Enable(!lan);
+    updatePage_->serialPortField()->Enable(!lan);
+    // Clearing the box during a procedure must not unlock a procedure button.
+    updatePage_->searchPanelButton()->Enable(!lan && !sink_->procedureBegun());
+    updatePage_->lanParametersButton()->Enable(lan);
+    context_.lanMode = lan;
+}
+
+void vesta_updateFrame::onClockCompensationToggled(wxCommandEvent& event) {
+    updatePage_->clockDriftLabel()->Enable(event.IsChecked());
+    updatePage_->clockCorrectionField()->Enable(event.IsChecked());
+}
+
+void vesta_updateFrame::onLanguageChosen(wxCommandEvent& event) {
+    const int index = event.GetSelection();
+    if (index == wxNOT_FOUND)
+        return;
+    applyLanguage(index);
+    Settings settings(Settings::mainWindowApp);
+    settings.writeInt("/parametri/lingua", index);
+    settings.flush();
+}
+
+void vesta_updateFrame::onHighSpeedToggled(wxCommandEvent& event) {
+    setHighSpeedLink(event.IsChecked());
+}
+
+void vesta_updateFrame::onPageChanged(wxBookCtrlEvent& event) {
+    if (windowReady_) {
+        Refresh();
+        Update();
+    }
+    event.Skip();
+}
+
+void vesta_updateFrame::onSecondTick(wxTimerEvent&) {
+    expireNetworkBoardUnlock();
+}
+
+void vesta_updateFrame::onClose(wxCloseEvent& event) {
+    // The running procedure still uses this window: it closes when that ends.
+    if (procedureRunning_) {
+        if (!event.CanVeto()) {
+            closePending_ = true;
+            return;
+        }
+        event.Veto();
+        sink_->ask(utf8(closeRefusedText()), MessageCatalogue::text(126), AskButtons::Ok);
+        return;
+    }
+    secondTimer_.Stop();
+    if (restartNetworkBoardIfUnlocked() != 0)
+        sink_->ask(MessageCatalogue::text(201), MessageCatalogue::text(126), AskButtons::Ok);
+    Destroy();
+}

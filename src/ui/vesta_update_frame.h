@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/procedure_context.h"
+#include "ui/procedure_table.h"
+#include "ui/window_progress_sink.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class CommandsPage;
+class DebugPage;
+class UpdatePage;
+class wxBookCtrlEvent;
+class wxNotebook;
+
+// The program's only window. It builds its pages, connects their controls
+// and dispatches them: procedures run through procedureTable() with the
+// window's ProgressSink and a ProcedureContext filled from the controls.
+class vesta_updateFrame : public wxFrame {
+  public:
+    explicit vesta_updateFrame(wxWindow* parent);
+    ~vesta_updateFrame() override;
+
+    // Runs a procedure on this thread: fills the context, calls it, and
+    // afterwards writes back the port it may have found. A control whose
+    // procedure is not in this build logs that it is missing.
+    void runProcedure(const ProcedureEntry& entry);
+    bool procedureRunning() const { return procedureRunning_; }
+
+    // A close the user cannot be asked about (SIGTERM): now, or when the
+    // running procedure has ended.
+    void closeWhenIdle();
+
+    ProgressSink& progressSink() { return *sink_; }
+    ProcedureContext& procedureContext() { return context_; }
+
+  private:
+    void createPages();
+    void connectControls();
+    void readStartupSettings();
+    void applyLanguage(int languageIndex);
+    void reduceToEdition();
+    void readContextFromControls();
+    void writeBackFoundPort(int portBefore);
+    void logNotAvailable(wxWindowID controlId);
+
+    void onProcedureControl(wxCommandEvent& event);
+    void onVoiceButton(wxCommandEvent& event);
+    void onLanParameters(wxCommandEvent& event);
+    void onLanToggled(wxCommandEvent& event);
+    void onClockCompensationToggled(wxCommandEvent& event);
+    void onLanguageChosen(wxCommandEvent& event);
+    void onHighSpeedToggled(wxCommandEvent& event);
+    void onPageChanged(wxBookCtrlEvent& event);
+    void onSecondTick(wxTimerEvent& event);
+    void onClose(wxCloseEvent& event);
+
+    wxNotebook* notebook_ = nullptr;
+    UpdatePage* updatePage_ = nullptr;
+    DebugPage* debugPage_ = nullptr;
+    CommandsPage* commandsPage_ = nullptr;
+    wxTimer secondTimer_;
+
+    ProcedureContext context_;
+    std::unique_ptr<WindowProgressSink> sink_;
+    bool windowReady_ = false;
+    bool procedureRunning_ = false;
+    bool closePending_ = false;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <wx/string.h>
+
+// The window's own texts that the catalogue does not hold, in the current language.
+
+// Shown when the user closes the window while a procedure runs.
+wxString closeRefusedText();
+// Logged by a control whose procedure is not in this build; label names the control.
+wxString procedureNotAvailableText(const wxString& label);

@@ -9,7 +9,7 @@ class wxFileConfig;
 // opens it, reads or writes its keys, flushes and lets it go; nothing keeps
 // it open. A missing file reads as defaults and is created by the first write.
 class Settings {
-public:
+  public:
     static constexpr const char* fileName = "vesta_update.fc";
     // The two application names the program opens the file with.
     static constexpr const char* mainWindowApp = "accessi";
@@ -30,10 +30,11 @@ public:
 
     void writeInt(const std::string& key, long value);
     void writeText(const std::string& key, const std::string& value);
-    // Writes the file, when something was written.
-    void flush();
+    // Writes the file when something was written; false when it could not be
+    // written (the platform has already told the user why).
+    bool flush();
 
-private:
+  private:
     std::unique_ptr<wxFileConfig> config_;
 };
 

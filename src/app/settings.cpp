@@ -1,0 +1,78 @@
+#include "app/settings.h"
+
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+
+#include <charconv>
+
+namespace {
+
+wxString fromUtf8(const std::string& text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// Decimal text as written by writeInt (or by hand: blanks around it and a
+// leading '+' are accepted); anything else, or a value out of range, is no number.
+bool parseDecimal(const std::string& text, long& value) {
+    auto first = text.find_first_not_of(" \t");
+    auto last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end;
+}
+
+} // namespace
+
+Settings::Settings(const std::string& applicationName)
+    : config_(std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fileName,
+                                             wxEmptyString,
+                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH)) {
+    // Host names, user names and passwords are stored as typed: a '$' in them
+    // is not an environment variable.
+    config_->SetExpandEnvVars(false);
+}
+
+Settings::~Settings() = default;
+
+bool Settings::exists() {
+    return wxFileExists(fileName);
+}
+
+long Settings::readInt(const std::string& key, long defaultValue) const {
+    long value = 0;
+    if (!parseDecimal(readText(key), value))
+        return defaultValue;
+    return value;
+}
+
+std::string Settings::readText(const std::string& key, const std::string& defaultValue) const {
+    wxString value;
+    if (!config_->Read(fromUtf8(key), &value))
+        return defaultValue;
+    return value.utf8_string();
+}
+
+bool Settings::hasKey(const std::string& key) const {
+    return config_->HasEntry(fromUtf8(key));
+}
+
+void Settings::writeInt(const std::string& key, long value) {
+    config_->Write(fromUtf8(key), value);
+}
+
+void Settings::writeText(const std::string& key, const std::string& value) {
+    config_->Write(fromUtf8(key), fromUtf8(value));
+}
+
+bool Settings::flush() {
+    return config_->Flush();
+}
+
+int languageIndexFrom(long storedValue) {
+    return storedValue >= 0 && storedValue <= 2 ? static_cast<int>(storedValue) : 0;
+}

@@ -1,0 +1,207 @@
+#include "link/tcp_connection.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int millisecondsLeft(SteadyClock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// poll() that resumes after signals until the deadline.
+int pollUntil(int socket, short events, SteadyClock::time_point deadline, short& revents) {
+    for (;;) {
+        pollfd entry{socket, events, 0};
+        const int result = ::poll(&entry, 1, millisecondsLeft(deadline));
+        if (result < 0 && errno == EINTR)
+            continue;
+        revents = entry.revents;
+        return result;
+    }
+}
+
+bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (result != 0 || found == nullptr) {
+        error = "unknown host " + host + ": " + ::gai_strerror(result);
+        return false;
+    }
+    address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::freeaddrinfo(found);
+    return true;
+}
+
+} // namespace
+
+TcpConnection::~TcpConnection() {
+    close();
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : socket_(std::exchange(other.socket_, -1)), peerClosed_(other.peerClosed_),
+      lastError_(std::move(other.lastError_)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        socket_ = std::exchange(other.socket_, -1);
+        peerClosed_ = other.peerClosed_;
+        lastError_ = std::move(other.lastError_);
+    }
+    return *this;
+}
+
+void TcpConnection::fail(const std::string& what, int error) {
+    lastError_ = what + ": " + std::strerror(error);
+}
+
+bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
+    close();
+    lastError_.clear();
+    if (port < 0 || port > 65535) {
+        lastError_ = "port out of range: " + std::to_string(port);
+        return false;
+    }
+    sockaddr_in address{};
+    if (!resolveIpv4(host, port, address, lastError_))
+        return false;
+
+    const int candidate = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (candidate < 0) {
+        fail("socket", errno);
+        return false;
+    }
+    // Connect without blocking so that an unreachable board cannot hold the window for minutes.
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    int error = 0;
+    if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            short revents = 0;
+            const int ready = pollUntil(candidate, POLLOUT, deadline, revents);
+            if (ready == 0) {
+                error = ETIMEDOUT;
+            } else if (ready < 0) {
+                error = errno;
+            } else {
+                socklen_t length = sizeof error;
+                if (::getsockopt(candidate, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
+                    error = errno;
+            }
+        }
+    }
+    if (error != 0) {
+        fail("connect to " + host + ":" + std::to_string(port), error);
+        ::close(candidate);
+        return false;
+    }
+    const int flags = ::fcntl(candidate, F_GETFL);
+    ::fcntl(candidate, F_SETFL, flags & ~O_NONBLOCK);
+    // Frames are small request/answer pairs: send each at once.
+    const int noDelay = 1;
+    ::setsockopt(candidate, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    socket_ = candidate;
+    peerClosed_ = false;
+    return true;
+}
+
+void TcpConnection::close() {
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+long TcpConnection::send(const std::uint8_t* data, std::size_t count) {
+    if (socket_ < 0) {
+        lastError_ = "send: not connected";
+        return -1;
+    }
+    std::size_t sent = 0;
+    while (sent < count) {
+        const ssize_t result = ::send(socket_, data + sent, count - sent, MSG_NOSIGNAL);
+        if (result < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("send", errno);
+            return sent > 0 ? static_cast<long>(sent) : -1;
+        }
+        sent += static_cast<std::size_t>(result);
+    }
+    return static_cast<long>(sent);
+}
+
+TcpConnection::Wait TcpConnection::waitReadable(int timeoutMs) {
+    if (socket_ < 0) {
+        lastError_ = "receive: not connected";
+        return Wait::Failed;
+    }
+    short revents = 0;
+    const int ready =
+        pollUntil(socket_, POLLIN, SteadyClock::now() + std::chrono::milliseconds(timeoutMs), revents);
+    if (ready < 0) {
+        fail("poll", errno);
+        return Wait::Failed;
+    }
+    if (ready == 0)
+        return Wait::TimedOut;
+    // A reset or hang-up still reads (0 or an error), which tells the caller what happened.
+    return Wait::Readable;
+}
+
+long TcpConnection::readAvailable(std::uint8_t* destination, std::size_t count) {
+    if (socket_ < 0) {
+        lastError_ = "receive: not connected";
+        return -1;
+    }
+    for (;;) {
+        const ssize_t result = ::recv(socket_, destination, count, MSG_DONTWAIT);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return nothingWaiting;
+            fail("receive", errno);
+            return -1;
+        }
+        if (result == 0 && count > 0)
+            peerClosed_ = true;
+        return static_cast<long>(result);
+    }
+}
+
+std::size_t TcpConnection::readExactly(std::uint8_t* destination, std::size_t count, int timeoutMs) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t received = 0;
+    while (received < count) {
+        if (waitReadable(millisecondsLeft(deadline)) != Wait::Readable)
+            break;
+        const long got = readAvailable(destination + received, count - received);
+        if (got == nothingWaiting)
+            continue;
+        if (got <= 0)
+            break;
+        received += static_cast<std::size_t>(got);
+    }
+    return received;
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -126,14 +127,29 @@ TEST(CatalogueFiles, TranslationsKeepThePlaceholdersAndLogLineEndingsOfEnglish) 
     }
 }
 
-// Update buttons are 120 x 40: a two-line label must stay two lines.
-TEST(CatalogueFiles, ButtonLabelsKeepTheirNumberOfLines) {
+std::size_t charactersOf(std::string_view line) {
+    return std::count_if(line.begin(), line.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+}
+
+// Update buttons are 120 x 40 in a bold font: a label is two short lines.
+TEST(CatalogueFiles, ButtonLabelsAreTwoShortLines) {
     const int buttonLabels[] = {129, 130, 131, 132, 133, 134, 135, 136,
                                 160, 164, 174, 175, 189, 216, 217, 218};
-    for (Language language : allLanguages)
-        for (int n : buttonLabels)
-            EXPECT_EQ(std::count(text(language, n).begin(), text(language, n).end(), '\n'), 1)
+    constexpr std::size_t longestLine = 15;
+    for (Language language : allLanguages) {
+        for (int n : buttonLabels) {
+            const std::string& label = text(language, n);
+            auto lineBreak = label.find('\n');
+            ASSERT_NE(lineBreak, std::string::npos) << "language " << language << ", " << n;
+            EXPECT_EQ(label.find('\n', lineBreak + 1), std::string::npos)
                 << "language " << language << ", " << n;
+            std::string_view view(label);
+            EXPECT_LE(charactersOf(view.substr(0, lineBreak)), longestLine)
+                << "language " << language << ", " << n;
+            EXPECT_LE(charactersOf(view.substr(lineBreak + 1)), longestLine)
+                << "language " << language << ", " << n;
+        }
+    }
 }
 
 TEST_F(CatalogueTest, SelectMakesATableCurrentAndAnyOtherIndexMeansItalian) {

@@ -177,3 +177,7 @@ constinit const std::array<EmbeddedFile, 9> OrbixFiles{{
 FirmwareImage imageForBrand(const BrandImages& table, std::size_t brandIndex) {
     return brandIndex < table.size() ? table[brandIndex] : FirmwareImage();
 }
+
+std::size_t ImageCatalogue::vendorItemCount() {
+    return VESTA_VENDOR_ITEM_COUNT;
+}

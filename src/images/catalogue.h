@@ -26,6 +26,12 @@ using BrandImages = std::array<FirmwareImage, ImageCatalogue::brandCount>;
 // The table's image for a brand index; an empty image for an index beyond it.
 FirmwareImage imageForBrand(const BrandImages& table, std::size_t brandIndex);
 
+namespace ImageCatalogue {
+// How many items came from real vendor files at build time; 0 means every
+// item holds generated placeholder contents.
+std::size_t vendorItemCount();
+} // namespace ImageCatalogue
+
 // --- Control panel (panel application images: see BrandRecord / panelImage) ---
 extern const FirmwareImage BootImage; // 64 KB boot area; kernel = offsets 0x400..; 0xFF from 0xAB6 to 0xFFFB
 extern const FirmwareImage

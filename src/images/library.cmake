@@ -38,6 +38,9 @@ foreach(entry ${VESTA_IMAGE_ITEMS})
 endforeach()
 
 list(LENGTH VESTA_IMAGE_ITEMS item_count)
+list(LENGTH vendor_items vendor_count)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp PROPERTIES
+    COMPILE_DEFINITIONS VESTA_VENDOR_ITEM_COUNT=${vendor_count})
 list(LENGTH generated_files generated_count)
 if(VESTA_VENDOR_DIR)
     message(STATUS "images: ${generated_count} of ${item_count} items are generated placeholders (no file in ${VESTA_VENDOR_DIR})")

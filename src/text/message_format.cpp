@@ -151,22 +151,22 @@ std::string decimalText(const FormatArgument& argument) {
 std::string fill(const Placeholder& p, const FormatArgument& argument) {
     if (argument.kind() == FormatArgument::Kind::Text)
         return padText(argument.asText(), p);
-    std::string spec = "%" + p.flags + p.width + p.precision;
+    std::string printfFormat = "%" + p.flags + p.width + p.precision;
     switch (p.conversion) {
     case 's':
         return padText(decimalText(argument), p);
     case 'd':
     case 'i':
-        return printOne(spec + "lld", argument.asSigned());
+        return printOne(printfFormat + "lld", argument.asSigned());
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-        return printOne(spec + "ll" + p.conversion, argument.asUnsigned());
+        return printOne(printfFormat + "ll" + p.conversion, argument.asUnsigned());
     case 'c':
-        return printOne(spec + "c", static_cast<int>(argument.asSigned()));
+        return printOne(printfFormat + "c", static_cast<int>(argument.asSigned()));
     default:
-        return printOne(spec + p.conversion, argument.asReal());
+        return printOne(printfFormat + p.conversion, argument.asReal());
     }
 }
 

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "sim/bytes.h"
+#include "sim/device_bus.h"
+#include "sim/fault.h"
+#include "sim/frame_session.h"
+#include "sim/panel.h"
+#include "sim/pty_line.h"
+#include "sim/scenario.h"
+#include "sim/trace.h"
+#include "sim/wire.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+struct Counters : SessionCounters, PanelCommands {};
+
+// One simulated installation, a panel with its bus, served on a
+// pseudo-terminal by a background thread:
+//
+//   sim::Installation inst(sim::Scenario::fromJson(text));
+//   inst.start();
+//   ... the host opens inst.ptyPath() at 57600 baud, 8E1 ...
+//   inst.stop();
+//
+// All members may be called from any thread while it runs.
+class Installation {
+  public:
+    explicit Installation(Scenario scenario);
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    // Before start(). The path becomes a symbolic link to the pseudo-terminal;
+    // without one, the link is made in a private directory under /tmp.
+    void setLinkPath(std::string path);
+    // Before start(). Writes a decoded line per frame and reply; false when the file cannot be opened.
+    bool setTraceFile(const std::string& path);
+    // Before start(). Replaces the plain-memory devices of banks 1 to 253.
+    void setDeviceBus(std::shared_ptr<DeviceBus> bus);
+
+    // Throws std::runtime_error when the pseudo-terminal or the link cannot be made.
+    void start();
+    // Stops serving and removes the link; also done by the destructor.
+    void stop();
+
+    // The path the host opens; it stays valid across hang-ups.
+    std::string ptyPath() const;
+    // The pseudo-terminal's own name at this moment (/dev/pts/N).
+    std::string slavePath() const;
+
+    int baud() const;
+    void setBaud(int baud);
+    void setPacing(bool pace) { pace_ = pace; }
+
+    void injectFault(const Fault& fault);
+    // Applies `kind` to the next `count` frames the panel will receive.
+    void failNextFrames(FaultKind kind, int count = 1);
+
+    std::vector<TraceEntry> trace() const;
+    std::vector<wire::Request> frames() const; // the frames understood, in order
+    std::vector<MemoryWrite> writes() const;   // the writes carried out, in order (commands included)
+    Counters counters() const;
+    // Not const: a device model may answer a read with a side effect.
+    Bytes memory(int bank, std::uint8_t page, std::uint32_t address, std::size_t length);
+    void setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data);
+
+    // Waits until the panel has understood `count` frames in all; false on time-out.
+    bool waitForFrames(int count, std::chrono::milliseconds timeout) const;
+
+  private:
+    void serve();
+    void handleInput();
+    void perform(const std::vector<Outgoing>& actions);
+
+    mutable std::mutex mutex_; // guards everything below but the atomics and the thread
+    mutable std::condition_variable framesChanged_;
+    Panel panel_;
+    Trace trace_;
+    FrameSession session_;
+    std::unique_ptr<PtyLine> line_;
+    std::string linkPath_;
+    std::string privateDir_;
+    std::atomic<bool> pace_;
+    std::atomic<bool> stopping_{false};
+    int wakePipe_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+} // namespace sim

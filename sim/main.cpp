@@ -1,0 +1,120 @@
+// vesta-sim: serves a simulated installation on a pseudo-terminal until
+// SIGTERM or SIGINT. See sim/README.md.
+#include "sim/installation.h"
+#include "sim/scenario.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string scenario;
+    std::string link;
+    std::string trace;
+    bool pace = false;
+    std::optional<int> baud;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: vesta-sim --scenario FILE --link PATH [--trace FILE] [--pace] [--baud N]\n"
+                 "  --scenario FILE  the installation to simulate (JSON, see sim/README.md)\n"
+                 "  --link PATH      symbolic link to the panel's serial line, made and removed here\n"
+                 "  --trace FILE     write every frame and reply, decoded\n"
+                 "  --pace           send replies at the line rate (11 bits per byte)\n"
+                 "  --baud N         the panel's starting rate (default: the scenario's, else 57600)\n");
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--pace") {
+            o.pace = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h")
+            return std::nullopt;
+        if (arg != "--scenario" && arg != "--link" && arg != "--trace" && arg != "--baud") {
+            std::fprintf(stderr, "vesta-sim: unknown argument %s\n", arg.c_str());
+            return std::nullopt;
+        }
+        if (!(v = value())) {
+            std::fprintf(stderr, "vesta-sim: %s needs a value\n", arg.c_str());
+            return std::nullopt;
+        }
+        if (arg == "--scenario")
+            o.scenario = v;
+        else if (arg == "--link")
+            o.link = v;
+        else if (arg == "--trace")
+            o.trace = v;
+        else
+            o.baud = std::atoi(v);
+    }
+    if (o.scenario.empty() || o.link.empty()) {
+        std::fprintf(stderr, "vesta-sim: --scenario and --link are required\n");
+        return std::nullopt;
+    }
+    if (o.baud && *o.baud <= 0) {
+        std::fprintf(stderr, "vesta-sim: --baud needs a positive rate\n");
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        usage();
+        return 2;
+    }
+    // Blocked before the serving thread starts, so that only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        sim::Scenario scenario = sim::Scenario::fromFile(options->scenario);
+        if (options->pace)
+            scenario.pace = true;
+        if (options->baud)
+            scenario.baud = *options->baud;
+        sim::Installation installation(scenario);
+        installation.setLinkPath(options->link);
+        if (!options->trace.empty() && !installation.setTraceFile(options->trace)) {
+            std::fprintf(stderr, "vesta-sim: cannot write the trace file %s: %s\n", options->trace.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        installation.start();
+        std::fprintf(stderr, "vesta-sim: panel %s release %s, brand row %d, %d baud, on %s (link %s)\n",
+                     scenario.modelCode.c_str(), scenario.release.c_str(), scenario.brand, scenario.baud,
+                     installation.slavePath().c_str(), installation.ptyPath().c_str());
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        installation.stop();
+        const sim::Counters c = installation.counters();
+        std::fprintf(
+            stderr,
+            "vesta-sim: stopped by %s: %d frames understood, %d rejected, %d incomplete, %d replies, "
+            "%d faults applied\n",
+            strsignal(signal), c.framesReceived, c.framesRejected, c.framesIncomplete, c.repliesSent,
+            c.faultsApplied);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesta-sim: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,176 @@
+#include "devices/peripheral_update.h"
+
+#include "app/clock.h"
+#include "devices/bus_control.h"
+#include "devices/bus_update.h"
+#include "images/brand_table.h"
+#include "link/panel_info.h"
+#include "text/message_catalogue.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int startGaugeRange = 1500;
+
+std::uint8_t bankOf(const PeripheralSpec& spec) {
+    return static_cast<std::uint8_t>(spec.bankFollowsBrand ? currentBrand.brandPage + spec.bankOffset
+                                                           : spec.bankOffset);
+}
+
+bool openLink(BusUpdate& run) {
+    if (run.link.open(run.context.portNumber) == 0)
+        return true;
+    std::string text = MessageCatalogue::text(76);
+    if (!run.link.openFailureText().empty())
+        text += "\n\n" + run.link.openFailureText();
+    run.sink.ask(text, "Message", AskButtons::Ok);
+    return false;
+}
+
+// Neither in programming mode nor armed, and a model the program knows.
+bool checkPanel(BusUpdate& run) {
+    PanelInfo info(run.link);
+    const std::array<std::pair<int, int>, 2> tests{
+        {{StatusTest::programmingMode, 34}, {StatusTest::partitionArmed, 33}}};
+    for (const auto& [test, refusal] : tests) {
+        const int status = info.status(test);
+        if (status != 0) {
+            run.box(status == 1 ? refusal : 77);
+            return false;
+        }
+    }
+
+    std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
+    if (run.link.readBlock(code.data(), PanelRegister::modelCode, code.size(), 0, 0) != 0) {
+        run.box(77);
+        return false;
+    }
+    const auto model =
+        modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
+    if (!model) {
+        run.box(78);
+        return false;
+    }
+    run.log(panelModel(*model)->foundMessage);
+    return true;
+}
+
+// The kind's bitmaps; box 80 when the panel has lost some of its devices.
+std::optional<DeviceBitmaps> readBitmaps(BusUpdate& run) {
+    const BitmapTables& tables = run.spec.bitmaps;
+    DeviceBitmaps bitmaps;
+    const std::array<std::pair<int, DeviceBitmap*>, 5> wanted{{{tables.configured, &bitmaps.configured},
+                                                               {tables.active, &bitmaps.active},
+                                                               {tables.kindB, &bitmaps.kindB},
+                                                               {tables.lost, &bitmaps.lost},
+                                                               {tables.excluded, &bitmaps.excluded}}};
+    PanelInfo info(run.link);
+    std::array<std::uint16_t, 5> addresses{};
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].first < 0)
+            continue;
+        addresses[i] = info.layoutAddress(wanted[i].first);
+        if (addresses[i] == noLayoutAddress) {
+            run.box(run.spec.missingLayoutMessage);
+            return std::nullopt;
+        }
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].first < 0)
+            continue;
+        std::array<std::uint8_t, maxBitmapBytes> bytes{};
+        if (run.link.readBlock(bytes.data(), addresses[i], tables.bytes, 0, 0) != 0) {
+            run.box(79);
+            return std::nullopt;
+        }
+        *wanted[i].second = bitmapFromBytes(bytes.data(), tables.bytes);
+    }
+    if (bitmaps.lost != 0)
+        run.box(80);
+    return bitmaps;
+}
+
+// The devices to update; nothing when the kind found none.
+std::optional<DeviceBitmap> selectForUpdate(BusUpdate& run) {
+    const PeripheralSpec& spec = run.spec;
+    if (spec.bitmaps.configured < 0)
+        return firstIndexes(spec.indexesVisited);
+    const auto bitmaps = readBitmaps(run);
+    if (!bitmaps)
+        return std::nullopt;
+    run.bitmaps = *bitmaps;
+    const DeviceBitmap selection =
+        selectDevices(*bitmaps, spec.foundInWholeBitmap ? 64 : spec.indexesVisited);
+    if (selection == 0) {
+        run.log(spec.notFoundMessage);
+        run.box(spec.notFoundMessage);
+        return std::nullopt;
+    }
+    return selection;
+}
+
+BusOutcome updateBus(BusUpdate& run) {
+    const PeripheralSpec& spec = run.spec;
+    if (!checkPanel(run))
+        return BusOutcome::Failed;
+    const auto selection = selectForUpdate(run);
+    if (!selection)
+        return BusOutcome::Failed;
+
+    if (!stopBus(run))
+        return BusOutcome::Failed;
+    sleepMs(spec.pauseAfterStop);
+    if (spec.logWaitAfterStop)
+        run.log(203);
+    if (spec.use128ByteFrames)
+        run.link.set128ByteFrames(true);
+    if (spec.prepareIsolators)
+        prepareIsolators(run);
+
+    return spec.updateDevices(run, *selection);
+}
+
+void finish(BusUpdate& run, BusOutcome outcome) {
+    const PeripheralSpec& spec = run.spec;
+    bool started = true;
+    if (outcome == BusOutcome::Done || spec.startOnFailureEnd)
+        for (int write = 0; write < spec.startWrites; ++write)
+            started = startBus(run) && started;
+    run.link.close();
+    run.sink.endProcedure();
+    if (outcome != BusOutcome::Done)
+        return;
+
+    if (spec.successTextsNeedAnUpdate) {
+        if (!started)
+            return;
+        if (run.devicesUpdated == 0) {
+            run.log(spec.notFoundMessage);
+            run.box(spec.notFoundMessage);
+            return;
+        }
+    }
+    run.log(24);
+    run.box(90);
+}
+
+} // namespace
+
+void runPeripheralUpdate(ProgressSink& sink, ProcedureContext& context, const PeripheralSpec& spec) {
+    PanelLink& link = panelLink();
+    BusUpdate run{sink, context, spec, link, bankOf(spec)};
+
+    sink.clearLog();
+    link.set128ByteFrames(false);
+    sink.showGauge(startGaugeRange);
+    link.setProgressSink(&sink);
+    if (!openLink(run))
+        return;
+    sink.beginProcedure();
+    sink.pumpEvents();
+
+    finish(run, updateBus(run));
+}

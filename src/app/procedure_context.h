@@ -10,6 +10,7 @@ struct ProcedureContext {
     bool clockCompensation = false; // the "Clock compensation" check box
     std::string clockCorrection = "-20"; // its field, as typed
     std::string serialNumber;      // the hidden serial number field
+    int brandIndex = 0;            // the "Comandi" page's brand list, for its brand buttons
 
     // The voice board update's run and stop flags (the voice button's stop question).
     bool voiceUpdateRunning = false;

@@ -1,33 +1,56 @@
 #include "ui/procedure_table.h"
 
+#include "devices/peripheral_update.h"
+#include "link/panel_commands.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
 
 using namespace MainWindowId;
 
+namespace {
+
+Procedure peripheralUpdate(const PeripheralSpec& kind) {
+    return [&kind](ProgressSink& sink, ProcedureContext& context) {
+        runPeripheralUpdate(sink, context, kind);
+        return 0;
+    };
+}
+
+// A brand button: the kind's update with the chosen brand's images.
+Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
+    return [&kind](ProgressSink& sink, ProcedureContext& context) {
+        const bool ran =
+            runForBrand(sink, context, context.brandIndex, BrandRunTarget::Device,
+                        [&kind](ProgressSink& s, ProcedureContext& c) { runPeripheralUpdate(s, c, kind); });
+        return ran ? 0 : 1;
+    };
+}
+
+} // namespace
+
 std::span<const ProcedureEntry> procedureTable() {
     static const ProcedureEntry table[] = {
         // Update page.
-        {ID_BUTTON1, {}},  // panel firmware update
-        {ID_BUTTON2, {}},  // keypad update
-        {ID_BUTTON3, {}},  // wall-mounted reader update
-        {ID_BUTTON4, {}},  // flush-mounted reader update
-        {ID_BUTTON5, {}},  // expansion update
-        {ID_BUTTON6, {}},  // modem update
-        {ID_BUTTON7, {}},  // voice board update (the voice button asks to stop while it runs)
-        {ID_BUTTON8, {}},  // wireless transceiver update
-        {ID_BUTTON11, {}}, // siren update
-        {ID_BUTTON12, {}}, // isolator update
-        {ID_BUTTON13, {}}, // GSM communicator update
+        {ID_BUTTON1, {}},                                             // panel firmware update
+        {ID_BUTTON2, peripheralUpdate(PeripheralKinds::keypads)},     // keypad update
+        {ID_BUTTON3, peripheralUpdate(PeripheralKinds::wallReader)},  // wall-mounted reader update
+        {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
+        {ID_BUTTON5, peripheralUpdate(PeripheralKinds::expanders)},   // expansion update
+        {ID_BUTTON6, {}},                                             // modem update
+        {ID_BUTTON7, {}}, // voice board update (the voice button asks to stop while it runs)
+        {ID_BUTTON8, peripheralUpdate(PeripheralKinds::transceiver)},      // wireless transceiver update
+        {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update
+        {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update
+        {ID_BUTTON13, peripheralUpdate(PeripheralKinds::gsmCommunicator)}, // GSM communicator update
         {ID_BUTTON14, {}}, // older network board: address dialog, then its update when confirmed
         {ID_BUTTON15, {}}, // save codes and keys
         {ID_BUTTON16, {}}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
         {ID_BUTTON18, {}}, // panel model conversion
         {ID_BUTTON19, {}}, // scanPorts
-        {ID_BUTTON22, {}}, // power card update
-        {ID_BUTTON23, {}}, // power supply update
+        {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
+        {ID_BUTTON23, {}},                                           // power supply update
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.
@@ -39,12 +62,16 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON24, {}}, // GSM communicator scenario read
         {ID_BUTTON25, {}}, // searchPanel
         {ID_BUTTON26, {}}, // panel firmware update for a brand
-        {ID_BUTTON27, {}}, // keypad update for a brand
-        {ID_BUTTON28, {}}, // wall-mounted reader update for a brand
-        {ID_BUTTON29, {}}, // flush-mounted reader update for a brand
-        {ID_BUTTON30, {}}, // expansion update for a brand
-        {ID_BUTTON33, {}}, // wireless transceiver update for a brand
-        {ID_BUTTON34, {}}, // GSM communicator update for a brand
+        {ID_BUTTON27, peripheralUpdateForBrand(PeripheralKinds::keypads)}, // keypad update for a brand
+        {ID_BUTTON28,
+         peripheralUpdateForBrand(PeripheralKinds::wallReader)}, // wall-mounted reader update for a brand
+        {ID_BUTTON29,
+         peripheralUpdateForBrand(PeripheralKinds::flushReader)}, // flush-mounted reader update for a brand
+        {ID_BUTTON30, peripheralUpdateForBrand(PeripheralKinds::expanders)}, // expansion update for a brand
+        {ID_BUTTON33,
+         peripheralUpdateForBrand(PeripheralKinds::transceiver)}, // wireless transceiver update for a brand
+        {ID_BUTTON34,
+         peripheralUpdateForBrand(PeripheralKinds::gsmCommunicator)}, // GSM communicator update for a brand
     };
     return table;
 }

@@ -186,6 +186,7 @@ void vesta_updateFrame::readContextFromControls() {
     context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
     context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
     context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
+    context_.brandIndex = commandsPage_->brandIndex();
     // A stop answered as the last voice update ended must not stop the next one.
     context_.voiceUpdateRunning = false;
     context_.stopRequested = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ class DiscoveryResponder {
 
   private:
     void run();
-    void answer(const struct sockaddr_in& requester);
+    void answer(const sockaddr_in& requester);
 
     const std::vector<DiscoveryReply> replies_;
     int socket_ = -1;

@@ -34,6 +34,8 @@ extern BrandRecord currentBrand;
 namespace ImageCatalogue {
 
 inline constexpr std::size_t brandCount = 3;
+// The row this edition serves (Brevano); the window selects it at start-up.
+inline constexpr std::size_t editionBrandRow = 1;
 
 // Brand rows: 0 = base brand (Corvane), 1 = Brevano, 2 = Kelda.
 // An index beyond the table gives row 0, never memory outside it.

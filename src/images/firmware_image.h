@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // One embedded item: a read-only byte array and its length. A FirmwareImage
 // is only a reference (start, length); the bytes live in the program for its
@@ -17,6 +18,7 @@ class FirmwareImage {
     bool empty() const { return begin_ == end_; }
     const std::uint8_t* begin() const { return begin_; }
     const std::uint8_t* end() const { return end_; }
+    std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
     // No bounds check, like a span; use window() where an offset comes from outside.
     std::uint8_t operator[](std::uint32_t offset) const { return begin_[offset]; }
 

@@ -1,0 +1,55 @@
+#include "link/high_speed_switch.h"
+
+#include "panel_link_fixture.h"
+#include "text/message_catalogue.h"
+
+namespace {
+
+using HighSpeedSwitchTest = PanelLinkTest;
+
+TEST_F(HighSpeedSwitchTest, RefusedWhileTheLinkIsOpen) {
+    ASSERT_EQ(link.open(port), 0);
+    sink.answer(Answer::Ok);
+    EXPECT_EQ(switchToHighSpeed(sink, port), HighSpeedOutcome::Refused);
+    ASSERT_EQ(sink.questions().size(), 1u);
+    EXPECT_EQ(sink.questions()[0].text, "Impossibile cambiare il bitrate: la seriale e' gia' aperta");
+    EXPECT_EQ(sink.questions()[0].caption, MessageCatalogue::text(71));
+    EXPECT_FALSE(link.highSpeed());
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_TRUE(panel.requests().empty());
+}
+
+TEST_F(HighSpeedSwitchTest, PanelAlreadyAtHighSpeedIsOnlyProbed) {
+    EXPECT_EQ(switchToHighSpeed(sink, port), HighSpeedOutcome::PanelAnswered);
+    EXPECT_TRUE(link.highSpeed());
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(panel.requests().size(), 1u);
+    EXPECT_EQ(panel.requests()[0].address, 0x4005u);
+    EXPECT_EQ(link.frameSizeFor(0x46), 768);
+}
+
+TEST_F(HighSpeedSwitchTest, SilentPanelIsToldFourTimesToSwitch) {
+    panel.script({Fault::BadChecksum, Fault::BadChecksum}); // two probing attempts at 115200
+    EXPECT_EQ(switchToHighSpeed(sink, port), HighSpeedOutcome::SwitchCommanded);
+    const auto requests = panel.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    for (std::size_t i = 2; i < 6; ++i) {
+        EXPECT_EQ(requests[i].command, 0x01);
+        EXPECT_EQ(requests[i].address, 0x400Du);
+        EXPECT_EQ(requests[i].data, (std::vector<std::uint8_t>{0, 0}));
+    }
+    EXPECT_TRUE(link.highSpeed());
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(sink.questions().empty());
+}
+
+TEST_F(HighSpeedSwitchTest, PortThatCannotBeOpenedLeavesTheSpeedAlone) {
+    link.setPortMap(ComPortMap({}, false));
+    sink.answer(Answer::Ok);
+    EXPECT_EQ(switchToHighSpeed(sink, 4), HighSpeedOutcome::PortUnavailable);
+    EXPECT_FALSE(link.highSpeed());
+    ASSERT_EQ(sink.questions().size(), 1u);
+    EXPECT_EQ(sink.questions()[0].text.rfind(MessageCatalogue::text(76), 0), 0u) << sink.questions()[0].text;
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "devices_harness.h"
+
+#include "devices/peripheral_update.h"
+#include "images/brand_table.h"
+#include "images/scramble_table.h"
+#include "link/com_port_map.h"
+#include "link/panel_link.h"
+#include "text/message_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace devices_test {
+
+Bytes hex(std::initializer_list<int> bytes) {
+    Bytes out;
+    for (int b : bytes)
+        out.push_back(static_cast<std::uint8_t>(b));
+    return out;
+}
+
+Bytes ascii(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+namespace {
+
+std::string hexText(const Bytes& bytes) {
+    std::string out;
+    char buffer[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02x ", b);
+        out += buffer;
+    }
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+std::string number(std::uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%04X", value);
+    return buffer;
+}
+
+// The frame numbers of the faults in a run where the earlier faults are in place.
+int frameNumberOf(const std::vector<sim::wire::Request>& frames, const FrameFault& fault) {
+    int seen = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (fault.matches(frames[i]) && ++seen == fault.occurrence)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+} // namespace
+
+std::string Installation::json() const {
+    std::ostringstream out;
+    out << R"({"model": ")" << model << R"(", "release": ")" << release << R"(", "brand": 1, "layout": {)";
+    const char* separator = "";
+    for (const auto& [name, indexes] : layout) {
+        out << separator << '"' << name << "\": [";
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            out << (i ? ", " : "") << indexes[i];
+        out << ']';
+        separator = ", ";
+    }
+    out << R"(}, "devices": [)";
+    separator = "";
+    std::vector<Device> all = devices;
+    if (withIsolators)
+        for (int page = 0; page < 15; ++page)
+            all.push_back({isolatorBank, page, {}});
+    for (const Device& device : all) {
+        out << separator << R"({"bank": )" << device.bank << R"(, "page": )" << device.page
+            << R"(, "memory": {)";
+        const char* inner = "";
+        for (const auto& [address, bytes] : device.memory) {
+            out << inner << '"' << number(address) << "\": \"" << hexText(bytes) << '"';
+            inner = ", ";
+        }
+        out << "}}";
+        separator = ", ";
+    }
+    out << "]}";
+    return out.str();
+}
+
+std::function<bool(const sim::wire::Request&)> writeTo(int bank, int page, std::uint32_t address) {
+    return [=](const sim::wire::Request& r) {
+        return r.kind == sim::wire::Kind::Write && r.bank == bank && r.page == page && r.address == address;
+    };
+}
+
+std::function<bool(const sim::wire::Request&)> readFrom(int bank, int page, std::uint32_t address) {
+    return [=](const sim::wire::Request& r) {
+        return r.kind == sim::wire::Kind::Read && r.bank == bank && r.page == page && r.address == address;
+    };
+}
+
+std::function<bool(const sim::wire::Request&)> panelCommand(std::uint16_t address) {
+    return writeTo(0, 0, address);
+}
+
+UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kind, const std::vector<FrameFault>& faults,
+         const std::vector<Box>& boxes) {
+    // Each fault is found in a run where the faults before it are already in place.
+    std::vector<sim::Fault> placed;
+    for (const FrameFault& fault : faults) {
+        sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+        for (const sim::Fault& f : placed)
+            sim_->injectFault(f);
+        execute(kind, boxes, false);
+        const int frame = frameNumberOf(sim_->frames(), fault);
+        EXPECT_NE(frame, 0) << "a fault matches no frame of the run";
+        placed.push_back({sim::FaultKind::BadChecksum, frame, fault.count});
+    }
+    sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+    for (const sim::Fault& f : placed)
+        sim_->injectFault(f);
+    execute(kind, boxes, true);
+}
+
+UpdateRun::~UpdateRun() = default;
+
+void UpdateRun::execute(const PeripheralSpec& kind, const std::vector<Box>& boxes, bool finalRun) {
+    sim_->start();
+    sink_ = std::make_unique<ScriptedSink>();
+    for (const Box& box : boxes)
+        sink_->answer(box.answer);
+    // A run that only finds where the next fault goes may show fewer or other boxes.
+    if (!finalRun)
+        for (int spare = 0; spare < 40; ++spare)
+            sink_->answer(Answer::Ok);
+
+    PanelLink link;
+    link.setPortMap(ComPortMap({{1, sim_->ptyPath()}}, false));
+    installPanelLink(&link);
+    installClock(&clock_);
+    MessageCatalogue::select(MessageCatalogue::English);
+    selectBrand(1);
+
+    ProcedureContext context;
+    context.portNumber = 1;
+    runPeripheralUpdate(*sink_, context, kind);
+
+    installClock(nullptr);
+    installPanelLink(nullptr);
+    sim_->stop();
+}
+
+std::vector<std::string> UpdateRun::boxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& question : sink_->questions())
+        texts.push_back(question.text);
+    return texts;
+}
+
+std::vector<sim::MemoryWrite> UpdateRun::writesTo(int bank, int page) const {
+    std::vector<sim::MemoryWrite> found;
+    for (const sim::MemoryWrite& write : sim_->writes())
+        if (write.bank == bank && write.page == page)
+            found.push_back(write);
+    return found;
+}
+
+Bytes expectedApplication(const FirmwareImage& image, std::uint32_t first, std::uint32_t length,
+                          const Bytes& identity, const std::array<std::uint8_t, 7>& idCode, bool scrambled,
+                          std::uint32_t identityAddress) {
+    Bytes expected(image.begin() + first, image.begin() + first + length);
+    const auto stored = [&](std::uint8_t plain) {
+        if (!scrambled)
+            return plain;
+        for (int s = 0; s < 256; ++s)
+            if (ImageScrambleTable[static_cast<std::uint32_t>(s)] == plain)
+                return static_cast<std::uint8_t>(s);
+        ADD_FAILURE() << "the scramble table lacks " << int(plain);
+        return plain;
+    };
+    for (std::size_t i = 0; i < identity.size(); ++i)
+        expected[identityAddress + i - first] = stored(identity[i]);
+    const std::uint32_t idCodeAddresses[] = {0xFFDF, 0xFFE3, 0xFFEB, 0xFFEF, 0xFFF3, 0xFFF7, 0xFFFB};
+    for (std::size_t i = 0; i < idCode.size(); ++i)
+        expected[idCodeAddresses[i] - first] = stored(idCode[i]);
+    return expected;
+}
+
+std::string message(int n) {
+    return MessageCatalogue::text(MessageCatalogue::English, n);
+}
+
+std::string message(int n, int number) {
+    MessageCatalogue::select(MessageCatalogue::English);
+    return MessageCatalogue::format(n, number);
+}
+
+} // namespace devices_test

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/clock.h"
+#include "devices/peripheral_spec.h"
+#include "sim/installation.h"
+#include "support/scripted_sink.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Runs bus device procedures against the simulated panel over its
+// pseudo-terminal and tells what the devices received.
+namespace devices_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr int brevanoPage = 0x40;
+inline constexpr int readerBank = brevanoPage + 1;
+inline constexpr int keypadBank = brevanoPage + 2;
+inline constexpr int expanderBank = brevanoPage + 3;
+inline constexpr int gsmBank = brevanoPage + 7;
+inline constexpr int sirenBank = 69;
+inline constexpr int isolatorBank = 70;
+inline constexpr int powerCardBank = 75;
+
+Bytes hex(std::initializer_list<int> bytes);
+Bytes ascii(const std::string& text);
+
+// A device on the bus and what its memory holds before the run.
+struct Device {
+    int bank;
+    int page;
+    std::map<std::uint32_t, Bytes> memory;
+};
+
+// The installation: a Brevano panel, its layout bitmaps (indexes per
+// bitmap name) and its devices. Bus isolators answer at every page of bank
+// 70 unless `withIsolators` is false.
+struct Installation {
+    std::string model = "704";
+    std::string release = "5.1";
+    std::map<std::string, std::vector<int>> layout;
+    std::vector<Device> devices;
+    bool withIsolators = true;
+
+    std::string json() const;
+};
+
+// A frame the panel is to answer wrongly: the `occurrence`-th frame that
+// matches, and the `count` frames after it (a block operation's retries).
+struct FrameFault {
+    std::function<bool(const sim::wire::Request&)> matches;
+    int occurrence = 1;
+    int count = 10;
+};
+std::function<bool(const sim::wire::Request&)> writeTo(int bank, int page, std::uint32_t address);
+std::function<bool(const sim::wire::Request&)> readFrom(int bank, int page, std::uint32_t address);
+// The START command at 0x4008, the STOP command at 0x4007.
+std::function<bool(const sim::wire::Request&)> panelCommand(std::uint16_t address);
+
+// One message box the procedure is to show, and the button pressed.
+struct Box {
+    std::string text;
+    Answer answer = Answer::Ok;
+};
+
+// One procedure run against a fresh simulated installation.
+class UpdateRun {
+  public:
+    // Runs `kind` with the faults in place and the boxes answered in order.
+    UpdateRun(const Installation& installation, const PeripheralSpec& kind,
+        const std::vector<FrameFault>& faults = {}, const std::vector<Box>& boxes = {});
+    ~UpdateRun();
+
+    const ScriptedSink& sink() const { return *sink_; }
+    std::vector<std::string> boxTexts() const;
+    sim::Counters counters() const { return sim_->counters(); }
+    std::vector<sim::wire::Request> frames() const { return sim_->frames(); }
+    // The writes a device received, in order.
+    std::vector<sim::MemoryWrite> writesTo(int bank, int page) const;
+    Bytes memory(int bank, int page, std::uint32_t address, std::size_t length) const {
+        return sim_->memory(bank, static_cast<std::uint8_t>(page), address, length);
+    }
+
+  private:
+    void execute(const PeripheralSpec& kind, const std::vector<Box>& boxes, bool finalRun);
+
+    ManualClock clock_;
+    std::unique_ptr<sim::Installation> sim_;
+    std::unique_ptr<ScriptedSink> sink_;
+};
+
+// What a device must hold after a good update: the application range of
+// `image` with its 16 identity bytes at `identityAddress` and the loader
+// family's ID code at its seven places, through the scramble table when
+// the kind's images are stored scrambled. Built here from the rules, not
+// by the program's own code.
+Bytes expectedApplication(const FirmwareImage& image, std::uint32_t first, std::uint32_t length,
+                          const Bytes& identity, const std::array<std::uint8_t, 7>& idCode, bool scrambled,
+                          std::uint32_t identityAddress = 0xFEC0);
+
+// Catalogue message n (English), with a device number where it has a %d.
+std::string message(int n);
+std::string message(int n, int number);
+
+} // namespace devices_test

@@ -1,2 +1,0 @@
-// Placeholder until the window's tests land.
-int main() { return 0; }

@@ -58,7 +58,8 @@ int frameNumberOf(const std::vector<sim::wire::Request>& frames, const FrameFaul
 
 std::string Installation::json() const {
     std::ostringstream out;
-    out << R"({"model": ")" << model << R"(", "release": ")" << release << R"(", "brand": 1, "layout": {)";
+    out << R"({"model": ")" << model << R"(", "release": ")" << release << R"(", "brand": 1, "status": )"
+        << status << R"(, "layout": {)";
     const char* separator = "";
     for (const auto& [name, indexes] : layout) {
         out << separator << '"' << name << "\": [";
@@ -104,8 +105,8 @@ std::function<bool(const sim::wire::Request&)> panelCommand(std::uint16_t addres
     return writeTo(0, 0, address);
 }
 
-UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kind, const std::vector<FrameFault>& faults,
-         const std::vector<Box>& boxes) {
+UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kind,
+                     const std::vector<FrameFault>& faults, const std::vector<Box>& boxes) {
     // Each fault is found in a run where the faults before it are already in place.
     std::vector<sim::Fault> placed;
     for (const FrameFault& fault : faults) {

@@ -47,6 +47,7 @@ struct Installation {
     std::map<std::string, std::vector<int>> layout;
     std::vector<Device> devices;
     bool withIsolators = true;
+    std::string status = "{}"; // the panel's status flags, as the scenario file writes them
 
     std::string json() const;
 };
@@ -74,7 +75,7 @@ class UpdateRun {
   public:
     // Runs `kind` with the faults in place and the boxes answered in order.
     UpdateRun(const Installation& installation, const PeripheralSpec& kind,
-        const std::vector<FrameFault>& faults = {}, const std::vector<Box>& boxes = {});
+              const std::vector<FrameFault>& faults = {}, const std::vector<Box>& boxes = {});
     ~UpdateRun();
 
     const ScriptedSink& sink() const { return *sink_; }

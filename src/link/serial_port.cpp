@@ -180,12 +180,17 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
         return -1;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t received = 0;
+    bool signalledReadable = false;
     while (received < count) {
         const int got = readNow(buffer + received, count - received);
         if (got < 0)
             return -1;
+        // Readable yet empty: the line has hung up; waiting longer would only spin.
+        if (got == 0 && signalledReadable)
+            break;
         received += static_cast<std::size_t>(got);
-        if (received == count || (got == 0 && !waitFor(fd_, POLLIN, deadline)))
+        signalledReadable = got == 0 && waitFor(fd_, POLLIN, deadline);
+        if (got == 0 && !signalledReadable)
             break;
     }
     return static_cast<int>(received);

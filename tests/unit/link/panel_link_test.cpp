@@ -116,8 +116,8 @@ TEST_F(PanelLinkTest, LateAnswerToAnEarlierFrameIsDrainedBeforeTheNextRequest) {
     // The late answer has a valid checksum: taken for the next frame's, it would pass.
     ASSERT_TRUE(panel.waitForAnswers(1, 3000));
     std::array<std::uint8_t, 4> second{};
-    ASSERT_EQ(link.readFrame(second.data(), 0x300, 4, 0, 0), 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(second.begin(), second.end()), pattern(0x300, 4));
+    ASSERT_EQ(link.readFrame(second.data(), 0x301, 4, 0, 0), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(second.begin(), second.end()), pattern(0x301, 4));
 }
 
 // ---------------------------------------------------------------- position scramble

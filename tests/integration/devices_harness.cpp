@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -186,6 +187,40 @@ Bytes expectedApplication(const FirmwareImage& image, std::uint32_t first, std::
     for (std::size_t i = 0; i < idCode.size(); ++i)
         expected[idCodeAddresses[i] - first] = stored(idCode[i]);
     return expected;
+}
+
+void expectLoaded(const UpdateRun& run, const Loaded& loaded) {
+    SCOPED_TRACE("device " + std::to_string(loaded.page + 1) + " of bank " + std::to_string(loaded.bank));
+    const auto writes = run.writesTo(loaded.bank, loaded.page);
+    auto at = std::find_if(writes.begin(), writes.end(),
+                           [&](const sim::MemoryWrite& w) { return w.address == loaded.commandRegister; });
+    ASSERT_NE(at, writes.end()) << "no loader command";
+    for (int command = 0; command < 4; ++command, ++at) {
+        ASSERT_NE(at, writes.end());
+        EXPECT_EQ(at->address, loaded.commandRegister);
+        EXPECT_EQ(at->data, Bytes{loaded.command});
+    }
+    const FirmwareImage& kernel = loaded.kernel;
+    for (std::uint32_t a = loaded.kernelFirst; a < loaded.kernelFirst + loaded.kernelLength; a += 50, ++at) {
+        ASSERT_NE(at, writes.end());
+        EXPECT_EQ(at->address, a);
+        EXPECT_EQ(at->data, Bytes(kernel.begin() + a, kernel.begin() + a + 50)) << "kernel block at " << a;
+    }
+    ASSERT_NE(at, writes.end());
+    EXPECT_EQ(at->address, 0x0000u);
+    EXPECT_EQ(at->data, Bytes{kernel[loaded.kernelFirst + loaded.kernelLength]}) << "autoexecution byte";
+    ++at;
+    Bytes application;
+    std::uint32_t next = loaded.applicationAddress;
+    for (; at != writes.end() && at->address == next && at->address != 0x000A; ++at) {
+        application.insert(application.end(), at->data.begin(), at->data.end());
+        next += static_cast<std::uint32_t>(at->data.size());
+    }
+    EXPECT_EQ(application.size(), loaded.application.size());
+    EXPECT_TRUE(application == loaded.application) << "the application differs";
+    ASSERT_NE(at, writes.end()) << "no RESET";
+    EXPECT_EQ(at->address, 0x000Au);
+    EXPECT_EQ(at->data, Bytes{kernel[loaded.applicationAddress]}) << "RESET byte";
 }
 
 std::string message(int n) {

@@ -105,6 +105,23 @@ Bytes expectedApplication(const FirmwareImage& image, std::uint32_t first, std::
                           const Bytes& identity, const std::array<std::uint8_t, 7>& idCode, bool scrambled,
                           std::uint32_t identityAddress = 0xFEC0);
 
+// What a device must have received through its loader, in this order: the
+// command four times, the kernel in 50-byte blocks, the autoexecution byte,
+// the application, the RESET byte (kernel bytes after the kernel and at the
+// application's start).
+struct Loaded {
+    int bank;
+    int page;
+    std::uint16_t commandRegister;
+    std::uint8_t command;
+    const FirmwareImage& kernel;
+    std::uint32_t kernelFirst;
+    std::uint32_t kernelLength;
+    std::uint32_t applicationAddress;
+    Bytes application;
+};
+void expectLoaded(const UpdateRun& run, const Loaded& loaded);
+
 // Catalogue message n (English), with a device number where it has a %d.
 std::string message(int n);
 std::string message(int n, int number);

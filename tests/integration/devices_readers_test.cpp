@@ -95,7 +95,8 @@ const std::string foundPanel = "Found panel Tessora 100 terminali\n";
 } // namespace
 
 TEST(FlushReaderUpdate, UpdatesEachSelectedReaderWithItsOwnIdentityAndBootImage) {
-    const UpdateRun run(readerInstallation(), PeripheralKinds::flushReader, {}, {{message(80)}, {message(90)}});
+    const UpdateRun run(readerInstallation(), PeripheralKinds::flushReader, {},
+                        {{message(80)}, {message(90)}});
 
     EXPECT_EQ(run.sink().logText(),
               foundPanel + message(203) + message(10, 1) + message(10, 2) + message(9, 3) + message(24));

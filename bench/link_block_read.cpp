@@ -1,0 +1,83 @@
+// Reads a 64 KB block of panel memory from the simulated panel pacing its
+// line at the real baud rate, and prints the time taken against the wire-time
+// limit: every request and reply byte at 11 bits per byte, plus the 3 ms pause
+// before each read frame. The goal is a ratio of at most 1.05.
+
+#include "images/brand_table.h"
+#include "link/frame_codec.h"
+#include "link/panel_info.h"
+#include "link/panel_link.h"
+#include "sim/installation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t blockSize = 64 * 1024;
+constexpr std::uint32_t blockAddress = 0x010000;
+constexpr double pauseBeforeReadSeconds = 0.003;
+
+struct Setup {
+    const char* name;
+    int baud;
+    bool highSpeed;
+    bool identifyFirst; // release 5.1 identified: 100-byte frames for bank 255
+};
+
+double wireLimitSeconds(std::uint32_t length, std::uint16_t frameSize, int baud) {
+    const std::uint32_t frames = (length + frameSize - 1) / frameSize;
+    const double bytes = frames * (8.0 + 1.0) + length; // header out, data and sum back
+    return bytes * 11.0 / baud + frames * pauseBeforeReadSeconds;
+}
+
+void run(const Setup& setup) {
+    sim::Scenario scenario;
+    scenario.modelCode = "00702";
+    scenario.release = "5.1";
+    scenario.brand = 1;
+    scenario.baud = setup.baud;
+    scenario.pace = true;
+    sim::Installation panel(scenario);
+    panel.start();
+
+    PanelLink link;
+    link.setPortMap(ComPortMap({{1, panel.ptyPath()}}, false));
+    link.setHighSpeed(setup.highSpeed);
+    if (link.open(1) != 0) {
+        std::printf("%-34s cannot open the simulated port: %s\n", setup.name, link.openFailureText().c_str());
+        return;
+    }
+    if (setup.identifyFirst) {
+        int model = 0;
+        int release = 0;
+        PanelInfo(link).identify(model, release);
+    }
+    const std::uint16_t frameSize = link.frameSizeFor(panelMemoryBank);
+
+    std::vector<std::uint8_t> buffer(blockSize);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = link.readBlock(buffer.data(), blockAddress, blockSize, panelMemoryBank, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    link.close();
+
+    const double limit = wireLimitSeconds(blockSize, frameSize, setup.baud);
+    std::printf("%-34s frames of %3u  %s  measured %7.3f s  limit %7.3f s  ratio %.3f\n", setup.name,
+                frameSize, result == 0 ? "ok    " : "FAILED", seconds, limit, seconds / limit);
+}
+
+} // namespace
+
+int main() {
+    selectBrand(1);
+    const Setup setups[] = {
+        {"57600 baud", 57600, false, false},
+        {"57600 baud, release 5.1 known", 57600, false, true},
+        {"115200 baud (high-speed switch)", 115200, true, false},
+    };
+    std::printf("64 KB read of bank 255 from the line-paced simulator\n");
+    for (const Setup& setup : setups)
+        run(setup);
+    return 0;
+}

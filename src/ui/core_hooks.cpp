@@ -1,11 +1,25 @@
 #include "ui/core_hooks.h"
 
-void expireNetworkBoardUnlock() {}
+#include "link/lan_link.h"
+#include "link/panel_link.h"
+#include "net/lan_settings.h"
 
-int restartNetworkBoardIfUnlocked() {
-    return 0;
+void expireNetworkBoardUnlock() {
+    lanLink().expireUnlock();
 }
 
-void loadLanSettings() {}
+int restartNetworkBoardIfUnlocked() {
+    LanLink& lan = lanLink();
+    return lan.unlocked() ? lan.rebootBoard(lan.host(), lan.port()) : 0;
+}
+
+void loadLanSettings() {
+    loadLanLinkSettings(lanLink());
+    panelLink().setLanTransport(&lanLink());
+}
+
+void setLanLinkMode(bool on) {
+    panelLink().setLanMode(on);
+}
 
 void setHighSpeedLink(bool) {}

@@ -13,5 +13,8 @@ int restartNetworkBoardIfUnlocked();
 // At start-up: reads the LAN values of the settings for the LAN transport.
 void loadLanSettings();
 
+// The "Lan" check box: every panel link operation goes over the LAN while on.
+void setLanLinkMode(bool on);
+
 // The "Debug" page's "115200 bps" box: the serial link's high-speed switch.
 void setHighSpeedLink(bool on);

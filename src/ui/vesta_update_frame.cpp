@@ -6,6 +6,7 @@
 #include "ui/commands_page.h"
 #include "ui/core_hooks.h"
 #include "ui/debug_page.h"
+#include "ui/impostazioni_lan.h"
 #include "ui/main_window_ids.h"
 #include "ui/update_page.h"
 #include "ui/window_texts.h"
@@ -47,6 +48,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     connectControls();
+    lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -222,9 +224,8 @@ void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
         runProcedure(*entry);
 }
 
-// Opens the LAN settings dialog once it is in the program.
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
-    logNotAvailable(ID_BUTTON20);
+    lanDialog_->ShowModal();
 }
 
 void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {
@@ -235,6 +236,7 @@ void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {
     updatePage_->searchPanelButton()->Enable(!lan && !sink_->procedureBegun());
     updatePage_->lanParametersButton()->Enable(lan);
     context_.lanMode = lan;
+    setLanLinkMode(lan);
 }
 
 void vesta_updateFrame::onClockCompensationToggled(wxCommandEvent& event) {

@@ -11,6 +11,7 @@
 
 class CommandsPage;
 class DebugPage;
+class impostazioni_lan;
 class UpdatePage;
 class wxBookCtrlEvent;
 class wxNotebook;
@@ -61,6 +62,7 @@ class vesta_updateFrame : public wxFrame {
     UpdatePage* updatePage_ = nullptr;
     DebugPage* debugPage_ = nullptr;
     CommandsPage* commandsPage_ = nullptr;
+    impostazioni_lan* lanDialog_ = nullptr;
     wxTimer secondTimer_;
 
     ProcedureContext context_;

@@ -29,9 +29,9 @@ std::string describe(const TraceEntry& e) {
         std::snprintf(head, sizeof head, "      in  rejected (%s)", e.note.c_str());
         return std::string(head) + " raw " + toHex(e.data);
     }
-    std::snprintf(head, sizeof head, "#%-4d %-3s %-8s cmd 0x%02x bank %3d page 0x%02x addr 0x%06x len %u",
+    std::snprintf(head, sizeof head, "#%-4d %-3s %-8s cmd 0x%02x bank %3d page 0x%02x addr 0x%06x %s %u",
                   e.frame, in ? "in" : "out", commandName(e.command).c_str(), e.command, e.bank, e.page,
-                  e.address, e.length);
+                  e.address, in ? "len" : "sent", e.length);
     std::string line = head;
     if (e.positionScrambled)
         line += " pos-scrambled";

@@ -14,7 +14,8 @@ std::optional<std::string> defaultDevicePath(int comNumber);
 
 // Which device a COM number names. Explicit entries (settings keys
 // /serial/com<N>) win; the default mapping fills the rest unless switched off
-// (/serial/defaults = 0), in which case only explicit numbers exist.
+// (/serial/defaults = 0), in which case only explicit numbers exist. An
+// explicit entry with an empty path hides that number.
 class ComPortMap {
   public:
     ComPortMap(std::map<int, std::string> explicitPaths, bool useDefaults);

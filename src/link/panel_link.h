@@ -51,7 +51,8 @@ class PanelLink {
     int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
                    std::uint8_t page, bool positionScramble = false);
 
-    // --- blocks of any length: 0, or 1 after a frame failed on all attempts ---
+    // --- blocks of any length: 0, or non-zero after a frame failed on all its
+    // attempts (1 on the serial line, the LAN transport's own code in LAN mode)
     int readBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
                   std::uint8_t page, bool positionScramble = false);
     int writeBlock(const std::uint8_t* data, std::uint32_t address, std::uint32_t length, std::uint8_t bank,

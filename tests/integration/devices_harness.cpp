@@ -111,7 +111,7 @@ UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kin
     // Each fault is found in a run where the faults before it are already in place.
     std::vector<sim::Fault> placed;
     for (const FrameFault& fault : faults) {
-        sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+        makeInstallation(installation);
         for (const sim::Fault& f : placed)
             sim_->injectFault(f);
         execute(kind, boxes, false);
@@ -119,10 +119,23 @@ UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kin
         EXPECT_NE(frame, 0) << "a fault matches no frame of the run";
         placed.push_back({sim::FaultKind::BadChecksum, frame, fault.count});
     }
-    sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+    makeInstallation(installation);
     for (const sim::Fault& f : placed)
         sim_->injectFault(f);
     execute(kind, boxes, true);
+}
+
+void UpdateRun::makeInstallation(const Installation& installation) {
+    sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+    if (!installation.makeDeviceBus)
+        return;
+    bus_ = installation.makeDeviceBus();
+    for (const Device& device : installation.devices)
+        bus_->addDevice(device.bank, static_cast<std::uint8_t>(device.page));
+    if (installation.withIsolators)
+        for (int page = 0; page < 15; ++page)
+            bus_->addDevice(isolatorBank, static_cast<std::uint8_t>(page));
+    sim_->setDeviceBus(bus_);
 }
 
 UpdateRun::~UpdateRun() = default;

@@ -48,6 +48,8 @@ struct Installation {
     std::vector<Device> devices;
     bool withIsolators = true;
     std::string status = "{}"; // the panel's status flags, as the scenario file writes them
+    // Devices that are more than plain memory; every device above is added to it.
+    std::function<std::shared_ptr<sim::PlainDeviceBus>()> makeDeviceBus;
 
     std::string json() const;
 };
@@ -81,6 +83,8 @@ class UpdateRun {
     const ScriptedSink& sink() const { return *sink_; }
     std::vector<std::string> boxTexts() const;
     sim::Counters counters() const { return sim_->counters(); }
+    // The device bus of the run, when the installation made its own.
+    sim::PlainDeviceBus* deviceBus() const { return bus_.get(); }
     std::vector<sim::wire::Request> frames() const { return sim_->frames(); }
     // The writes a device received, in order.
     std::vector<sim::MemoryWrite> writesTo(int bank, int page) const;
@@ -89,10 +93,12 @@ class UpdateRun {
     }
 
   private:
+    void makeInstallation(const Installation& installation);
     void execute(const PeripheralSpec& kind, const std::vector<Box>& boxes, bool finalRun);
 
     ManualClock clock_;
     std::unique_ptr<sim::Installation> sim_;
+    std::shared_ptr<sim::PlainDeviceBus> bus_;
     std::unique_ptr<ScriptedSink> sink_;
 };
 

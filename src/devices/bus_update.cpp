@@ -1,11 +1,9 @@
 #include "devices/bus_update.h"
 
+#include "link/lan_link.h"
+#include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
-
-namespace {
-constexpr const char* messageCaption = "Message";
-}
 
 void BusUpdate::box(int message) {
     sink.ask(MessageCatalogue::text(message), messageCaption, AskButtons::Ok);
@@ -38,6 +36,21 @@ bool BusUpdate::write(std::span<const std::uint8_t> bytes, std::uint32_t address
 
 bool BusUpdate::writeByte(std::uint8_t value, std::uint32_t address, int index) {
     return write(std::span(&value, 1), address, index);
+}
+
+bool BusUpdate::reopenLink() {
+    link.close();
+    return link.open(context.portNumber) == 0;
+}
+
+bool newerBoardUnlocked(const BusUpdate& run) {
+    return run.link.lanMode() && lanLink().unlocked();
+}
+
+void forgetLanGreeting() {
+    LanLink& lan = lanLink();
+    if (lan.unlocked())
+        lan.setBoard(lan.host(), lan.port(), "");
 }
 
 BusOutcome asBusOutcome(DeviceOutcome outcome) {

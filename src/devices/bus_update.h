@@ -45,7 +45,16 @@ struct BusUpdate {
     std::optional<std::vector<std::uint8_t>> read(std::uint32_t address, std::uint32_t length, int index);
     bool write(std::span<const std::uint8_t> bytes, std::uint32_t address, int index);
     bool writeByte(std::uint8_t value, std::uint32_t address, int index);
+
+    // Closes the link and opens it again on the same port; false when the open fails.
+    bool reopenLink();
 };
+
+// True while the LAN link goes through a newer network board that this
+// program has unlocked; such a board wants fresh connections now and then.
+bool newerBoardUnlocked(const BusUpdate& run);
+// After an unlock the board takes no greeting: reconnections go without one.
+void forgetLanGreeting();
 
 // The number the user sees for a device index.
 inline int deviceNumber(int index) {

@@ -59,6 +59,7 @@ bool retryApplication(BusUpdate& run, int index, const DeviceLoad& load) {
         sleepMs(8000);
         run.link.close();
         sleepMs(1000);
+        forgetLanGreeting();
         run.link.open(run.context.portNumber);
         sleepMs(3000);
         for (int attempt = 0; attempt < 4; ++attempt)

@@ -52,6 +52,8 @@ bool passesMemoryCheck(BusUpdate& run, int index) {
 }
 
 DeviceOutcome updateKeypad(BusUpdate& run, int index, bool firstSweep) {
+    if (newerBoardUnlocked(run))
+        run.reopenLink();
     const auto information = run.read(keypadInformationAddress, keypadInformationLength, index);
     if (!information) {
         run.boxForDevice(83, index);

@@ -4,12 +4,12 @@
 #include "devices/bus_control.h"
 #include "devices/bus_update.h"
 #include "images/brand_table.h"
+#include "link/open_failure_message.h"
 #include "link/panel_info.h"
 #include "text/message_catalogue.h"
 
 #include <array>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -23,10 +23,7 @@ std::uint8_t bankOf(const PeripheralSpec& spec) {
 bool openLink(BusUpdate& run) {
     if (run.link.open(run.context.portNumber) == 0)
         return true;
-    std::string text = MessageCatalogue::text(76);
-    if (!run.link.openFailureText().empty())
-        text += "\n\n" + run.link.openFailureText();
-    run.sink.ask(text, "Message", AskButtons::Ok);
+    run.sink.ask(openFailureMessage(run.link), messageCaption, AskButtons::Ok);
     return false;
 }
 

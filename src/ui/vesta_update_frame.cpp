@@ -59,6 +59,8 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     windowReady_ = true;
 
     loadLanSettings();
+    // The link is the process's: its LAN flag follows the box from the start.
+    setLanLinkMode(updatePage_->lanCheckBox()->GetValue());
     selectBrand(brevanoBrandRow);
     updatePage_->button(ID_BUTTON32)->SetLabel("TOLMLINK-B");
     Centre();

@@ -2,15 +2,23 @@
 // line at the real baud rate, and prints the time taken against the wire-time
 // limit: every request and reply byte at 11 bits per byte, plus the 3 ms pause
 // before each read frame. The goal is a ratio of at most 1.05.
+//
+// The same frames exchanged by a bare loop over the serial port (no retries,
+// gauge or checks) give the floor that the simulator's pacing and the machine
+// allow, so that what the link itself adds can be told apart.
 
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
 #include "link/panel_info.h"
 #include "link/panel_link.h"
+#include "link/serial_port.h"
 #include "sim/installation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +40,26 @@ double wireLimitSeconds(std::uint32_t length, std::uint16_t frameSize, int baud)
     return bytes * 11.0 / baud + frames * pauseBeforeReadSeconds;
 }
 
+// The block's frames exchanged with nothing but the port and the frame codec.
+double bareExchangeSeconds(const std::string& devicePath, int baud, std::uint16_t frameSize) {
+    SerialPort port;
+    if (port.open(devicePath, baud) != SerialStatus::Ok)
+        return 0;
+    std::vector<std::uint8_t> reply(frameSize + 1u);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t offset = 0; offset < blockSize; offset += frameSize) {
+        const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(frameSize, blockSize - offset));
+        std::this_thread::sleep_for(std::chrono::duration<double>(pauseBeforeReadSeconds));
+        FrameHeader header =
+            buildFrameHeader(FrameDirection::Read, blockAddress + offset, count, panelMemoryBank, 0);
+        scrambleRequest(header, currentBrand.linkKey, false);
+        port.discardInput();
+        port.write(header.data(), header.size(), 1000);
+        port.read(reply.data(), count + 1u, 2000);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void run(const Setup& setup) {
     sim::Scenario scenario;
     scenario.modelCode = "00702";
@@ -46,7 +74,7 @@ void run(const Setup& setup) {
     link.setPortMap(ComPortMap({{1, panel.ptyPath()}}, false));
     link.setHighSpeed(setup.highSpeed);
     if (link.open(1) != 0) {
-        std::printf("%-34s cannot open the simulated port: %s\n", setup.name, link.openFailureText().c_str());
+        std::printf("%-32s cannot open the simulated port: %s\n", setup.name, link.openFailureText().c_str());
         return;
     }
     if (setup.identifyFirst) {
@@ -63,8 +91,11 @@ void run(const Setup& setup) {
     link.close();
 
     const double limit = wireLimitSeconds(blockSize, frameSize, setup.baud);
-    std::printf("%-34s frames of %3u  %s  measured %7.3f s  limit %7.3f s  ratio %.3f\n", setup.name,
-                frameSize, result == 0 ? "ok    " : "FAILED", seconds, limit, seconds / limit);
+    const double floor = bareExchangeSeconds(panel.ptyPath(), setup.baud, frameSize);
+    std::printf(
+        "%-32s frames of %3u  %s  measured %7.3f s  limit %7.3f s  ratio %.3f  (bare port loop %.3f)\n",
+        setup.name, frameSize, result == 0 ? "ok    " : "FAILED", seconds, limit, seconds / limit,
+        floor / limit);
 }
 
 } // namespace

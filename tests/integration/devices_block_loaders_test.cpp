@@ -19,8 +19,9 @@ namespace {
 // then accepted (0x12). Other registers are plain memory.
 class BlockLoaderDevices : public sim::PlainDeviceBus {
   public:
-    BlockLoaderDevices(int bank, std::uint32_t statusRegister)
-        : bank_(bank), statusRegister_(statusRegister) {}
+    // A loader that `neverAccepts` stays busy after every block.
+    BlockLoaderDevices(int bank, std::uint32_t statusRegister, bool neverAccepts = false)
+        : bank_(bank), statusRegister_(statusRegister), neverAccepts_(neverAccepts) {}
 
     std::optional<Bytes> read(int bank, std::uint8_t page, std::uint32_t address,
                               std::size_t length) override {
@@ -48,7 +49,7 @@ class BlockLoaderDevices : public sim::PlainDeviceBus {
             else if (unit.ready && address >= 0x8000 && address < 0x8080) {
                 unit.blocks[static_cast<int>(address - 0x8000)] = data;
                 unit.busyReads = 1;
-                unit.accepted = true;
+                unit.accepted = !neverAccepts_;
                 return true;
             }
         }
@@ -76,6 +77,7 @@ class BlockLoaderDevices : public sim::PlainDeviceBus {
     };
     int bank_;
     std::uint32_t statusRegister_;
+    bool neverAccepts_;
     mutable std::mutex mutex_;
     std::map<std::uint8_t, Unit> units_;
 };
@@ -133,6 +135,8 @@ TEST(SirenUpdate, BlockLoaderWithStatusPolling) {
 }
 
 TEST(SirenUpdate, Ends) {
+    Installation stuck = sirenInstallation();
+    stuck.makeDeviceBus = [] { return std::make_shared<BlockLoaderDevices>(sirenBank, 0x00EF, true); };
     Installation release20 = sirenInstallation();
     release20.release = "2.0";
     release20.layout = {};
@@ -154,6 +158,12 @@ TEST(SirenUpdate, Ends) {
         {"the status cannot be read during the blocks: box 87 and no further siren",
          sirenInstallation(),
          {{readFrom(sirenBank, 0, 0x00EF), 5}},
+         {message(87), message(90)},
+         found + message(162, 1) + message(24),
+         4},
+        {"a siren that never accepts its block does not hold the procedure for good: box 87",
+         stuck,
+         {},
          {message(87), message(90)},
          found + message(162, 1) + message(24),
          4},

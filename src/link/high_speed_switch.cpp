@@ -16,6 +16,7 @@ constexpr std::uint8_t probeAttempts = 2;
 
 HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
     PanelLink& link = panelLink();
+    link.setProgressSink(&sink);
     if (link.isOpen()) {
         sink.ask(bitrateRefusalText, MessageCatalogue::text(errorCaptionMessage), AskButtons::Ok);
         return HighSpeedOutcome::Refused;

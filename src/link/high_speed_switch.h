@@ -11,7 +11,8 @@ enum class HighSpeedOutcome {
 };
 
 // The high-speed switch, on each click whatever the box's state: from now on
-// the link runs at 115200 baud with 768-byte frames. Uses panelLink().
+// the link runs at 115200 baud with 768-byte frames. Uses panelLink() and
+// makes `sink` its progress sink.
 HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber);
 
 // Shown, with caption message 71, when the link is already open.

@@ -29,6 +29,7 @@ std::optional<int> probeModel(PanelLink& link) {
 
 int scanPorts(ProgressSink& sink, ProcedureContext& context) {
     PanelLink& link = panelLink();
+    link.setProgressSink(&sink);
     sink.clearLog();
     for (int port = 1; port <= lastScannedPort; ++port) {
         link.close();
@@ -51,6 +52,7 @@ int scanPorts(ProgressSink& sink, ProcedureContext& context) {
 
 BrandSearchResult searchPanel(ProgressSink& sink, ProcedureContext& context) {
     PanelLink& link = panelLink();
+    link.setProgressSink(&sink);
     BrandSearchResult result;
     if (link.open(context.portNumber) != 0) {
         sink.ask(openFailureMessage(link), messageCaption, AskButtons::Ok);

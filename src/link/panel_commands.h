@@ -8,7 +8,8 @@
 
 // The window's commands that find the panel: the COM port scan ("Search
 // panel"), the brand search ("Rileva versione") and the brand conversion run
-// of the brand buttons. Each opens and closes panelLink() itself.
+// of the brand buttons. Each opens and closes panelLink() itself and makes
+// `sink` the link's progress sink.
 
 // Tries COM 1 to 100 in turn and stops at the first that answers with a
 // known model code: logs its "Found panel ..." line and writes the port into

@@ -193,7 +193,10 @@ void impostazioni_lan::onTest(wxCommandEvent&) {
         notice = testPanelConnection(panelLink());
         Enable();
     }
-    showBox(catalogueText(notice.message), notice.caption);
+    wxString text = catalogueText(notice.message);
+    if (!notice.detail.empty())
+        text += "\n\n" + wxString::FromUTF8(notice.detail);
+    showBox(text, notice.caption);
 }
 
 void impostazioni_lan::onCancel(wxCommandEvent&) {

@@ -65,6 +65,11 @@ constexpr CatalogueLabel parameterLabels[] = {
     {ID_CHECKBOX7, 141}, {ID_STATICTEXT3, 140}, {ID_STATICTEXT9, 143},
 };
 
+// The controls were laid out for the 8-point dialog font of the original platform.
+wxFont pageFont() {
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
 wxFont updateButtonFont() {
     // Tahoma is missing on most Linux desktops; the toolkit then picks its sans face.
     return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma");
@@ -73,6 +78,7 @@ wxFont updateButtonFont() {
 } // namespace
 
 UpdatePage::UpdatePage(wxWindow* parent) : wxPanel(parent, ID_PANEL1) {
+    SetFont(pageFont());
     createProcedureButtons();
     createParameters();
 }

@@ -11,6 +11,7 @@
 #include "ui/update_page.h"
 #include "ui/window_texts.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -287,4 +288,6 @@ void vesta_updateFrame::onClose(wxCloseEvent& event) {
     if (restartNetworkBoardIfUnlocked() != 0)
         sink_->ask(MessageCatalogue::text(201), MessageCatalogue::text(126), AskButtons::Ok);
     Destroy();
+    // A close from a signal comes with no user event behind it to run the deletion.
+    wxWakeUpIdle();
 }

@@ -1,6 +1,7 @@
 #include "sim/frame_session.h"
 
 #include <array>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -106,28 +107,44 @@ void FrameSession::complete(std::vector<Outgoing>& out, int hostBaud) {
         ++counters_.faultsApplied;
     traceRequest(request, fault, hostBaud);
 
-    if (late_) {
-        out.push_back(*late_);
-        late_.reset();
+    // A held-back reply leaves together with what this frame brings, in one
+    // write, so that the host sees both arrive at once.
+    std::optional<Outgoing> held = std::exchange(late_, std::nullopt);
+    std::optional<Outgoing> next = answer(request, fault, requestBytes);
+    if (next && fault && fault->kind == FaultKind::LateReply) {
+        late_ = std::move(next);
+        next.reset();
     }
+    if (held && next && !next->hangUp) {
+        held->wire.insert(held->wire.end(), next->wire.begin(), next->wire.end());
+        held->baud = next->baud;
+        held->requestBytes = next->requestBytes;
+        next.reset();
+    }
+    if (held)
+        out.push_back(std::move(*held));
+    if (next)
+        out.push_back(std::move(*next));
+}
+
+std::optional<Outgoing> FrameSession::answer(const wire::Request& request, const std::optional<Fault>& fault,
+                                             std::size_t requestBytes) {
     if (fault && fault->kind == FaultKind::NoReply)
-        return;
+        return std::nullopt;
     if (fault && fault->kind == FaultKind::HangUp) {
         ++counters_.hangUps;
-        out.push_back({{}, panel_.baud(), requestBytes, true});
-        return;
+        return Outgoing{{}, panel_.baud(), requestBytes, true};
     }
-
     const int baud = panel_.baud(); // before a rate switch: its acknowledge leaves at the old rate
     std::optional<Bytes> reply = panel_.handle(request);
     if (panel_.baud() != baud)
         trace_.note("panel rate now " + std::to_string(panel_.baud()) + " baud");
     if (!reply) {
-        TraceEntry entry = entryFor(TraceEntry::Direction::Out, number, request);
+        TraceEntry entry = entryFor(TraceEntry::Direction::Out, counters_.framesReceived, request);
         entry.note = "no device answers";
         entry.baud = baud;
         trace_.add(std::move(entry));
-        return;
+        return std::nullopt;
     }
     Bytes sent = *reply;
     if (fault && fault->kind == FaultKind::BadChecksum)
@@ -136,13 +153,9 @@ void FrameSession::complete(std::vector<Outgoing>& out, int hostBaud) {
         sent.resize(fault->bytes < 0 ? sent.size() - 1
                                      : std::min(sent.size(), static_cast<std::size_t>(fault->bytes)));
     traceReply(request, *reply, sent, fault, baud);
-
-    Outgoing reply_{scramble.reply(sent), baud, requestBytes};
     ++counters_.repliesSent;
-    if (fault && fault->kind == FaultKind::LateReply)
-        late_ = reply_;
-    else
-        out.push_back(std::move(reply_));
+    const wire::Scramble scramble{panel_.linkKey(), request.positionScrambled};
+    return Outgoing{scramble.reply(sent), baud, requestBytes};
 }
 
 void FrameSession::traceRequest(const wire::Request& r, const std::optional<Fault>& fault, int hostBaud) {

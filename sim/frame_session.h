@@ -57,6 +57,9 @@ class FrameSession {
     std::optional<wire::Request> decodeHeader();
     void reject(const char* reason);
     void complete(std::vector<Outgoing>& out, int hostBaud);
+    // What the panel sends for a frame: a reply, a hang-up, or nothing.
+    std::optional<Outgoing> answer(const wire::Request& request, const std::optional<Fault>& fault,
+                                   std::size_t requestBytes);
     void traceRequest(const wire::Request& request, const std::optional<Fault>& fault, int hostBaud);
     void traceReply(const wire::Request& request, const Bytes& full, const Bytes& sent,
                     const std::optional<Fault>& fault, int baud);

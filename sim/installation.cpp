@@ -58,6 +58,10 @@ void Installation::start() {
     }
     line_ = std::make_unique<PtyLine>(linkPath_);
     line_->open();
+    // Tests that drive the simulator in-process can have its trace when one fails.
+    const char* tracePath = std::getenv("VESTA_SIM_TRACE");
+    if (tracePath && *tracePath && !trace_.writing() && trace_.writeTo(tracePath, true))
+        trace_.note("installation on " + linkPath_ + " (" + line_->slavePath() + ")");
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         line_.reset();
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));

@@ -58,8 +58,8 @@ std::string describe(const TraceEntry& e) {
     return line;
 }
 
-bool Trace::writeTo(const std::string& path) {
-    file_.open(path, std::ios::out | std::ios::trunc);
+bool Trace::writeTo(const std::string& path, bool append) {
+    file_.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
     return file_.is_open();
 }
 

@@ -38,8 +38,9 @@ std::string describe(const TraceEntry& entry);
 // given, written to it line by line as it happens.
 class Trace {
   public:
-    // Starts writing to `path` (truncated); false when it cannot be opened.
-    bool writeTo(const std::string& path);
+    // Starts writing to `path`, truncated or appended to; false when it cannot be opened.
+    bool writeTo(const std::string& path, bool append = false);
+    bool writing() const { return file_.is_open(); }
     void add(TraceEntry entry);
     void note(const std::string& line); // a line for the file only (line drops, rate changes)
     const std::vector<TraceEntry>& entries() const { return entries_; }

@@ -73,7 +73,7 @@ int LanLink::open(const std::string& host, const std::string& greeting, int port
     const std::string_view word = greetingToSend(greeting);
     const long sent = connection_.send(reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
     if (sent != static_cast<long>(word.size())) {
-        lastFailure_ = "greeting not sent: " + connection_.lastError();
+        lastFailure_ = "The password could not be sent to the network board: " + connection_.lastError();
         connection_.close();
         return greetingFailed;
     }
@@ -103,12 +103,12 @@ int LanLink::openWithLogin(const std::string& host, const std::string& userName,
 
     SecureChannel channel;
     if (channel.login(host, port, userName, password) != 0) {
-        lastFailure_ = "login failed: " + channel.lastError();
+        lastFailure_ = "Login to the network board failed: " + channel.lastError();
         return loginFailed;
     }
     const std::uint8_t unlock = 0x00;
     if (channel.write(userName, password, &unlock, 0, 1, SecureChannel::unlockBank, 0) < 0) {
-        lastFailure_ = "unlock failed: " + channel.lastError();
+        lastFailure_ = "The network board did not accept the unlock: " + channel.lastError();
         channel.disconnect();
         return unlockFailed;
     }
@@ -132,7 +132,7 @@ int LanLink::rebootBoard(const std::string& host, int port) {
                       command.send(reinterpret_cast<const std::uint8_t*>(rebootCommand.data()),
                                    rebootCommand.size()) == static_cast<long>(rebootCommand.size());
     if (!sent) {
-        lastFailure_ = "restart not sent: " + command.lastError();
+        lastFailure_ = "The restart could not be sent to the network board: " + command.lastError();
         return 1;
     }
     command.close();

@@ -44,7 +44,6 @@ class LanLink : public LanTransport {
     const std::string& userName() const { return userName_; }
     void setUserName(const std::string& userName) { userName_ = userName; }
     void setPassword(const std::string& password) { password_ = password; }
-    bool hasPassword() const { return !password_.empty(); }
     // The interface kind: the newer board needs the login.
     bool loginNeeded() const { return loginNeeded_; }
     void setLoginNeeded(bool needed) { loginNeeded_ = needed; }
@@ -63,6 +62,7 @@ class LanLink : public LanTransport {
     // with the kept host, greeting and port. 0 on success.
     int open() override;
     void close() override;
+    std::string openFailureText() const override { return lastFailure_; }
     int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
                   std::uint8_t page) override;
     int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,

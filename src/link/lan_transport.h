@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ProgressSink;
 
@@ -23,6 +24,8 @@ class LanTransport {
     // board needs it; non-zero on failure.
     virtual int open() = 0;
     virtual void close() = 0;
+    // Why the last open failed, in words the user can act on; empty when unknown.
+    virtual std::string openFailureText() const { return {}; }
 
     // Single frames, no retry: 0 or -1.
     virtual int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,

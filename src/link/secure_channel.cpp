@@ -35,7 +35,7 @@ int SecureChannel::login(const std::string& host, int port, const std::string& u
     if (received >= 1 && probe == device_secrets::loginProbeAnswer)
         return 0;
     if (received >= 1)
-        lastError_ = "login probe answered with another value: wrong user name or password";
+        lastError_ = "wrong user name or password";
     disconnect();
     return -1;
 }

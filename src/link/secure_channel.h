@@ -35,7 +35,6 @@ class SecureChannel {
     // Closes the connection; 0, or -1 when there was none.
     int disconnect();
 
-    bool isConnected() const { return connection_.isOpen(); }
     // What went wrong last, for a trace; never holds a password.
     const std::string& lastError() const { return lastError_; }
 

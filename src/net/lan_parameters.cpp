@@ -61,15 +61,15 @@ void saveLanParameters(const LanParameterFields& fields) {
 
 Notice testPanelConnection(PanelLink& link) {
     if (link.open(0) != 0)
-        return {messageCannotOpen, messageErrorCaption};
+        return {messageCannotOpen, messageErrorCaption, link.openFailureText()};
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     const int read = link.readBlock(code.data(), PanelRegister::modelCode, code.size(), registerBank, 0);
     link.close();
     if (read != 0)
-        return {messageReadingError, messageErrorCaption};
+        return {messageReadingError, messageErrorCaption, {}};
     const std::optional<int> model =
         modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
     if (!model)
-        return {messageNoPanel, messageErrorCaption};
-    return {panelModel(*model)->foundMessage, messageWarningCaption};
+        return {messageNoPanel, messageErrorCaption, {}};
+    return {panelModel(*model)->foundMessage, messageWarningCaption, {}};
 }

@@ -27,10 +27,12 @@ struct EntryRefusal {
     friend bool operator==(const EntryRefusal&, const EntryRefusal&) = default;
 };
 
-// A message box to show: catalogue message and caption message.
+// A message box to show: catalogue message and caption message, and what
+// the link knows about the failure (may be empty).
 struct Notice {
     int message;
     int caption;
+    std::string detail;
 
     friend bool operator==(const Notice&, const Notice&) = default;
 };

@@ -166,15 +166,17 @@ TEST_F(LanDialogTest, TestReportsWhyItFoundNoPanel) {
         sim::net::NetworkBoard gone(panel, {});
         closedPort = gone.port();
     }
+    const wxString refused = wxString::Format("\n\nconnect to 127.0.0.1:%d: Connection refused", closedPort);
     const struct {
         const char* name;
         int port;
         int message;
+        wxString detail;
         int caption;
     } cases[] = {
-        {"no board", closedPort, 76, 71},
-        {"unknown model", unknown.port(), 191, 71},
-        {"panel found", answering.port(), 3, 126},
+        {"no board", closedPort, 76, refused, 71},
+        {"unknown model", unknown.port(), 191, "", 71},
+        {"panel found", answering.port(), 3, "", 126},
     };
     setChecked(ID_CHECKBOX13, true);
     impostazioni_lan* dialog = lanDialog();
@@ -184,7 +186,7 @@ TEST_F(LanDialogTest, TestReportsWhyItFoundNoPanel) {
         SCOPED_TRACE(c.name);
         enterBoard(dialog, c.port, "", "");
         wxTEST_DIALOG(press(dialog, impostazioni_lan::ID_BUTTON2),
-                      ExpectMessageBox(message(c.message), message(c.caption), wxID_OK));
+                      ExpectMessageBox(message(c.message) + c.detail, message(c.caption), wxID_OK));
     }
 }
 

@@ -62,6 +62,8 @@ TEST_F(LanTest, ConnectionRefusedGivesResult5) {
     EXPECT_FALSE(lan.lastFailure().empty());
     lan.setBoard(host, closedPort, "");
     EXPECT_NE(link.open(1), 0);
+    // The open failure box can say why.
+    EXPECT_NE(link.openFailureText().find("Connection refused"), std::string::npos) << link.openFailureText();
 }
 
 TEST_F(LanTest, HeadersCarryPageAndBankAsTheSerialFrames) {

@@ -105,7 +105,6 @@ TEST_F(LanParametersTest, CopyPutsThePasswordIntoPasswordAndGreeting) {
     EXPECT_EQ(link.port(), 5004);
     EXPECT_EQ(link.userName(), "admin");
     EXPECT_EQ(link.greeting(), "zimt");
-    EXPECT_TRUE(link.hasPassword());
 }
 
 TEST_F(LanParametersTest, SavedValuesReadBackAndThePasswordIsNeverWritten) {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,6 +252,66 @@ TEST(SimPanel, PacedRepliesTakeTheirLineTime) {
     EXPECT_EQ(reply.size(), 201u);
     // 8 bytes in and 201 out at 11 bits per byte and 57600 baud: at least 39.9 ms.
     EXPECT_GE(took, 39ms);
+}
+
+// A device model of a later kind plugs in behind the panel.
+class RecordingBus : public sim::DeviceBus {
+  public:
+    std::optional<Bytes> read(int bank, std::uint8_t page, std::uint32_t address,
+                              std::size_t length) override {
+        calls.push_back("read " + std::to_string(bank) + "/" + std::to_string(page) + " @" +
+                        std::to_string(address));
+        return Bytes(length, page);
+    }
+    bool write(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data) override {
+        calls.push_back("write " + std::to_string(bank) + "/" + std::to_string(page) + " @" +
+                        std::to_string(address) + " x" + std::to_string(data.size()));
+        return bank != 99;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(SimPanel, DeviceBanksGoToThePluggedBusWithTheScenarioContents) {
+    sim::Installation sim(
+        sim::Scenario::fromJson(R"({"devices": [{"bank": 66, "page": 1, "memory": {"0x0406": "aa bb"}}]})"));
+    auto bus = std::make_shared<RecordingBus>();
+    sim.setDeviceBus(bus);
+    sim.start();
+    simhost::Port port(sim.ptyPath());
+    EXPECT_EQ(exchange(port, header(0x10, 7, 65, 0x0456, 3), 4, kBrevano), withSum({7, 7, 7}));
+    EXPECT_EQ(
+        exchange(port, simhost::join(header(0x11, 2, 98, 0x0000, 1), {0x5A}), 1, kBrevano, false, kSilence),
+        Bytes{}); // the bus says nobody answers in bank 99
+    sim.stop();
+    EXPECT_EQ(bus->calls, (std::vector<std::string>{"write 66/1 @0 x0", "write 66/1 @1030 x2",
+                                                    "read 66/7 @1110", "write 99/2 @0 x1"}));
+}
+
+TEST(SimPanel, LinkReplacesAStaleLinkRefusesOtherFilesAndGoesAtStop) {
+    const std::string dir = testing::TempDir() + "sim_link_test";
+    std::filesystem::create_directories(dir);
+    const std::string link = dir + "/com1";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("/dev/null", link);
+    {
+        sim::Installation sim(sim::Scenario::fromJson("{}"));
+        sim.setLinkPath(link);
+        sim.start();
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.slavePath());
+        sim.stop();
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+    }
+    std::ofstream(link) << "not a link";
+    sim::Installation sim(sim::Scenario::fromJson("{}"));
+    sim.setLinkPath(link);
+    try {
+        sim.start();
+        ADD_FAILURE() << "started over a regular file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("exists and is not a symbolic link"), std::string::npos)
+            << e.what();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "images/brand_table.h"
 #include "ui/catalogue_text.h"
+#include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"
 #include "ui/core_hooks.h"
 #include "ui/debug_page.h"
@@ -281,7 +282,9 @@ void vesta_updateFrame::onClose(wxCloseEvent& event) {
             return;
         }
         event.Veto();
-        sink_->ask(utf8(closeRefusedText()), MessageCatalogue::text(126), AskButtons::Ok);
+        if (!closeRefusedNotice_)
+            closeRefusedNotice_ = new CloseRefusedNotice(this);
+        closeRefusedNotice_->showInFront();
         return;
     }
     secondTimer_.Stop();

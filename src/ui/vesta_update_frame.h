@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CloseRefusedNotice;
 class CommandsPage;
 class DebugPage;
 class impostazioni_lan;
@@ -35,6 +36,8 @@ class vesta_updateFrame : public wxFrame {
     void closeWhenIdle();
 
     ProgressSink& progressSink() { return *sink_; }
+    // The notice of a refused close; nullptr until a close was refused.
+    CloseRefusedNotice* closeRefusedNotice() const { return closeRefusedNotice_; }
     ProcedureContext& procedureContext() { return context_; }
 
   private:
@@ -67,6 +70,7 @@ class vesta_updateFrame : public wxFrame {
 
     ProcedureContext context_;
     std::unique_ptr<WindowProgressSink> sink_;
+    CloseRefusedNotice* closeRefusedNotice_ = nullptr;
     bool windowReady_ = false;
     bool procedureRunning_ = false;
     bool closePending_ = false;

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "text/message_catalogue.h"
+#include "ui/close_refused_notice.h"
 #include "ui/event_pumping_clock.h"
 #include "ui/window_texts.h"
 
@@ -213,16 +214,31 @@ TEST_P(VoiceStopTest, VoiceButtonAsksToStopTheRunningVoiceUpdate) {
 INSTANTIATE_TEST_SUITE_P(Answers, VoiceStopTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Yes" : "No"; });
 
-TEST_F(ProcedureTest, CloseIsRefusedWhileAProcedureRuns) {
+TEST_F(ProcedureTest, CloseIsRefusedWhileAProcedureRunsWithoutHoldingIt) {
     startWindowInLanguage(1);
+    bool procedureWentOn = false;
     run([&](ProgressSink& sink, ProcedureContext&) {
         sink.beginProcedure();
-        wxTEST_DIALOG(frame_->Close(), ExpectMessageBox(closeRefusedText(), "Warning", wxID_OK));
+        // A modal box here would hold the procedure until answered.
+        wxTEST_DIALOG(frame_->Close(), wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        procedureWentOn = true;
         settle();
         ASSERT_TRUE(frame_);
         EXPECT_FALSE(frame_->IsBeingDeleted());
+        ASSERT_NE(frame_->closeRefusedNotice(), nullptr);
+        EXPECT_TRUE(frame_->closeRefusedNotice()->IsShown());
+        EXPECT_FALSE(frame_->closeRefusedNotice()->IsModal());
+        EXPECT_EQ(frame_->closeRefusedNotice()->GetTitle(), "Warning");
+        EXPECT_EQ(frame_->closeRefusedNotice()->text(), closeRefusedText());
+        wxWindow* ok = frame_->closeRefusedNotice()->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(press);
+        EXPECT_FALSE(frame_->closeRefusedNotice()->IsShown());
         sink.endProcedure();
     });
+    EXPECT_TRUE(procedureWentOn);
     ASSERT_TRUE(frame_);
     frame_->Close();
     settle();

@@ -5,13 +5,20 @@
 
 bool processOnePendingEvent() {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop && loop->IsRunning()) {
-        if (!loop->Pending())
-            return false;
+    if (!loop || !loop->IsRunning()) {
+        if (wxTheApp)
+            wxTheApp->Yield(true);
+        return false;
+    }
+    if (loop->Pending()) {
         loop->Dispatch();
         return true;
     }
-    if (wxTheApp)
-        wxTheApp->Yield(true);
+    // The toolkit's queue does not count the program's own queued events
+    // (CallAfter, posts from worker threads): they wait apart.
+    if (wxTheApp && wxTheApp->HasPendingEvents()) {
+        wxTheApp->ProcessPendingEvents();
+        return true;
+    }
     return false;
 }

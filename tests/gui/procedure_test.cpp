@@ -9,8 +9,11 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 using namespace MainWindowId;
 
@@ -272,6 +275,35 @@ TEST_F(ProcedureTest, PausesKeepTheWindowProcessingEvents) {
     installClock(nullptr);
     EXPECT_TRUE(handled);
     EXPECT_GE(slept, 60u);
+}
+
+TEST_F(ProcedureTest, PausesInTheRunningEventLoopKeepTheWindowAlive) {
+    startWindowInLanguage(1);
+    EventPumpingClock clock;
+    installClock(&clock);
+    bool handled = false;
+    std::uint64_t slept = 0;
+    auto* lan = control<wxCheckBox>(ID_CHECKBOX13);
+    wxGUIEventLoop loop;
+    // Started from a timer, as a click starts a procedure: from inside the loop.
+    wxTimer start;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        frame_->CallAfter([&] { handled = true; });
+        wxUIActionSimulator user;
+        user.MouseMove(lan->GetScreenRect().GetLeftTop() + wxPoint(6, lan->GetSize().y / 2));
+        user.MouseClick();
+        const std::uint64_t before = nowMs();
+        sleepMs(300);
+        slept = nowMs() - before;
+        loop.Exit();
+    });
+    start.StartOnce(1);
+    loop.Run();
+    installClock(nullptr);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(lan->GetValue());
+    EXPECT_TRUE(frame_->procedureContext().lanMode);
+    EXPECT_GE(slept, 300u);
 }
 
 } // namespace

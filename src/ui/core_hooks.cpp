@@ -21,5 +21,3 @@ void loadLanSettings() {
 void setLanLinkMode(bool on) {
     panelLink().setLanMode(on);
 }
-
-void setHighSpeedLink(bool) {}

@@ -15,6 +15,3 @@ void loadLanSettings();
 
 // The "Lan" check box: every panel link operation goes over the LAN while on.
 void setLanLinkMode(bool on);
-
-// The "Debug" page's "115200 bps" box: the serial link's high-speed switch.
-void setHighSpeedLink(bool on);

@@ -96,7 +96,6 @@ void vesta_updateFrame::connectControls() {
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
-    Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedToggled, this, ID_CHECKBOX11);
     Bind(wxEVT_CHOICE, &vesta_updateFrame::onLanguageChosen, this, ID_COMBOBOX5);
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &vesta_updateFrame::onPageChanged, this, ID_NOTEBOOK1);
     Bind(wxEVT_TIMER, &vesta_updateFrame::onSecondTick, this, ID_TIMER1);
@@ -256,10 +255,6 @@ void vesta_updateFrame::onLanguageChosen(wxCommandEvent& event) {
     Settings settings(Settings::mainWindowApp);
     settings.writeInt("/parametri/lingua", index);
     settings.flush();
-}
-
-void vesta_updateFrame::onHighSpeedToggled(wxCommandEvent& event) {
-    setHighSpeedLink(event.IsChecked());
 }
 
 void vesta_updateFrame::onPageChanged(wxBookCtrlEvent& event) {

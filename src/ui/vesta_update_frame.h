@@ -56,7 +56,6 @@ class vesta_updateFrame : public wxFrame {
     void onLanToggled(wxCommandEvent& event);
     void onClockCompensationToggled(wxCommandEvent& event);
     void onLanguageChosen(wxCommandEvent& event);
-    void onHighSpeedToggled(wxCommandEvent& event);
     void onPageChanged(wxBookCtrlEvent& event);
     void onSecondTick(wxTimerEvent& event);
     void onClose(wxCloseEvent& event);

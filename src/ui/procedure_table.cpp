@@ -54,10 +54,11 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.
-        {ID_BUTTON9, {}},   // memory read
-        {ID_BUTTON10, {}},  // memory write
-        {ID_BUTTON21, {}},  // language file dump
-        {ID_CHECKBOX2, {}}, // continuous read
+        {ID_BUTTON9, {}},    // memory read
+        {ID_BUTTON10, {}},   // memory write
+        {ID_BUTTON21, {}},   // language file dump
+        {ID_CHECKBOX2, {}},  // continuous read
+        {ID_CHECKBOX11, {}}, // "115200 bps": the serial link's high-speed switch on the page's port
         // "Comandi" page; the brand buttons run runForBrand with the brand list's index.
         {ID_BUTTON24, {}}, // GSM communicator scenario read
         {ID_BUTTON25, {}}, // searchPanel

@@ -2,6 +2,11 @@
 
 #include "sim/fault.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <numeric>
 
 namespace {
@@ -64,6 +69,36 @@ TEST_F(LanTest, ConnectionRefusedGivesResult5) {
     EXPECT_NE(link.open(1), 0);
     // The open failure box can say why.
     EXPECT_NE(link.openFailureText().find("Connection refused"), std::string::npos) << link.openFailureText();
+}
+
+// A listening socket whose one-place queue is already taken: the next
+// connection attempt is never answered.
+class UnansweringPort {
+  public:
+    UnansweringPort() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        queued_.connect("127.0.0.1", port_, 1000);
+    }
+    ~UnansweringPort() { ::close(listener_); }
+    int port() const { return port_; }
+
+  private:
+    int listener_;
+    int port_ = 0;
+    TcpConnection queued_;
+};
+
+TEST_F(LanTest, AConnectionNobodyAnswersGivesUpInsteadOfHangingTheWindow) {
+    const UnansweringPort silent;
+    EXPECT_EQ(lan.open(host, "", silent.port()), LanLink::connectFailed);
+    EXPECT_NE(lan.lastFailure().find("timed out"), std::string::npos) << lan.lastFailure();
 }
 
 TEST_F(LanTest, HeadersCarryPageAndBankAsTheSerialFrames) {

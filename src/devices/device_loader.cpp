@@ -14,6 +14,7 @@ constexpr unsigned pauseBeforeAutoexecution = 50;
 constexpr unsigned kernelStartTime = 5000;
 constexpr unsigned pauseAfterReset = 1000;
 constexpr int maxEventsDrained = 1000;
+constexpr int resumeAttempts = 4;
 
 // The kernel image's byte at `address`; kernels hold 0xFF outside their code.
 std::uint8_t kernelByte(const FirmwareImage& kernel, std::uint32_t address) {
@@ -62,7 +63,8 @@ bool retryApplication(BusUpdate& run, int index, const DeviceLoad& load) {
         forgetLanGreeting();
         run.link.open(run.context.portNumber);
         sleepMs(3000);
-        for (int attempt = 0; attempt < 4; ++attempt)
+        // Tells the kernel to take the whole application again.
+        for (int attempt = 0; attempt < resumeAttempts; ++attempt)
             if (run.writeByte(0x00, DeviceRegister::rewriteApplication, index))
                 break;
         sleepMs(10000);

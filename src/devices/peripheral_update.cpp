@@ -6,7 +6,6 @@
 #include "images/brand_table.h"
 #include "link/open_failure_message.h"
 #include "link/panel_info.h"
-#include "text/message_catalogue.h"
 
 #include <array>
 #include <optional>

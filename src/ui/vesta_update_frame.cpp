@@ -16,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -174,14 +175,27 @@ void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {
         sink_->endProcedure();
     writeBackFoundPort(portBefore);
     if (closePending_)
-        Close(true);
+        closeWhenIdle();
 }
 
 void vesta_updateFrame::closeWhenIdle() {
-    if (procedureRunning_)
+    if (busy())
         closePending_ = true;
     else
         Close(true);
+}
+
+// Busy while a procedure runs or a modal dialog of the window is up: both
+// still use the window and would be destroyed under the code running them.
+bool vesta_updateFrame::busy() const {
+    if (procedureRunning_)
+        return true;
+    for (const wxWindow* window : wxTopLevelWindows) {
+        const auto* dialog = dynamic_cast<const wxDialog*>(window);
+        if (dialog && dialog->IsModal())
+            return true;
+    }
+    return false;
 }
 
 void vesta_updateFrame::readContextFromControls() {
@@ -267,19 +281,22 @@ void vesta_updateFrame::onPageChanged(wxBookCtrlEvent& event) {
 
 void vesta_updateFrame::onSecondTick(wxTimerEvent&) {
     expireNetworkBoardUnlock();
+    if (closePending_)
+        closeWhenIdle();
 }
 
 void vesta_updateFrame::onClose(wxCloseEvent& event) {
-    // The running procedure still uses this window: it closes when that ends.
-    if (procedureRunning_) {
-        if (!event.CanVeto()) {
+    if (busy()) {
+        if (event.CanVeto())
+            event.Veto();
+        if (procedureRunning_ && event.CanVeto()) {
+            if (!closeRefusedNotice_)
+                closeRefusedNotice_ = new CloseRefusedNotice(this);
+            closeRefusedNotice_->showInFront();
+        } else {
+            // A close nobody can be asked about (SIGTERM, end of session) waits instead.
             closePending_ = true;
-            return;
         }
-        event.Veto();
-        if (!closeRefusedNotice_)
-            closeRefusedNotice_ = new CloseRefusedNotice(this);
-        closeRefusedNotice_->showInFront();
         return;
     }
     secondTimer_.Stop();

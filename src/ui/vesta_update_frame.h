@@ -31,8 +31,8 @@ class vesta_updateFrame : public wxFrame {
     void runProcedure(const ProcedureEntry& entry);
     bool procedureRunning() const { return procedureRunning_; }
 
-    // A close the user cannot be asked about (SIGTERM): now, or when the
-    // running procedure has ended.
+    // A close the user cannot be asked about (SIGTERM): now, or once the
+    // running procedure and any modal dialog have ended.
     void closeWhenIdle();
 
     ProgressSink& progressSink() { return *sink_; }
@@ -49,6 +49,7 @@ class vesta_updateFrame : public wxFrame {
     void readContextFromControls();
     void writeBackFoundPort(int portBefore);
     void logNotAvailable(wxWindowID controlId);
+    bool busy() const;
 
     void onProcedureControl(wxCommandEvent& event);
     void onVoiceButton(wxCommandEvent& event);

@@ -9,11 +9,15 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace MainWindowId;
 
@@ -260,6 +264,29 @@ TEST_F(ProcedureTest, TerminationDuringAProcedureClosesWhenItEnds) {
         sink.endProcedure();
     });
     settle();
+    EXPECT_FALSE(frame_);
+}
+
+TEST_F(ProcedureTest, TerminationWhileAModalDialogIsUpClosesAfterIt) {
+    startWindowInLanguage(1);
+    {
+        wxDialog dialog(frame_.get(), wxID_ANY, "LAN Parameters");
+        wxTimer whileShown;
+        whileShown.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            frame_->closeWhenIdle();
+            settle();
+            EXPECT_TRUE(frame_ && !frame_->IsBeingDeleted());
+            dialog.EndModal(wxID_CANCEL);
+        });
+        whileShown.StartOnce(20);
+        dialog.ShowModal();
+    }
+    ASSERT_TRUE(frame_);
+    // The window's 1-second timer finishes the close.
+    for (int i = 0; i < 300 && frame_; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+    }
     EXPECT_FALSE(frame_);
 }
 

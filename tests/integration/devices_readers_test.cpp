@@ -68,14 +68,13 @@ std::vector<Write> readerLoaderSequence() {
     return sequence;
 }
 
-void expectReaderUpdated(const UpdateRun& run, int page, const BrandImages& images, const Bytes& identity,
-                         std::uint8_t command) {
+void expectReaderUpdated(const UpdateRun& run, int page, const BrandImages& images,
+                         const FirmwareImage& kernel, const Bytes& identity, std::uint8_t command) {
     SCOPED_TRACE("reader " + std::to_string(page + 1));
     EXPECT_EQ(writeSequence(run, readerBank, page), readerLoaderSequence());
     const auto writes = run.writesTo(readerBank, page);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.front().data, Bytes{command});
-    const FirmwareImage& kernel = FlushReaderKernel;
     EXPECT_EQ(run.memory(readerBank, page, 0x2800, 0x41A),
               Bytes(kernel.begin() + 0x2800, kernel.begin() + 0x2C1A));
     EXPECT_EQ(writes[4 + 21].data, Bytes{kernel[0x2C1A]}) << "autoexecution byte";
@@ -94,19 +93,37 @@ const std::string foundPanel = "Found panel Tessora 100 terminali\n";
 
 } // namespace
 
-TEST(FlushReaderUpdate, UpdatesEachSelectedReaderWithItsOwnIdentityAndBootImage) {
-    const UpdateRun run(readerInstallation(), PeripheralKinds::flushReader, {},
-                        {{message(80)}, {message(90)}});
+TEST(ReaderUpdate, UpdatesEachSelectedReaderWithItsOwnIdentityAndBootImage) {
+    struct Kind {
+        const char* name;
+        const PeripheralSpec& spec;
+        const BrandImages& newBoot;
+        const BrandImages& oldBoot;
+        const FirmwareImage& kernel;
+    };
+    const Kind kinds[] = {
+        {"flush reader", PeripheralKinds::flushReader, FlushReaderNewBoot, FlushReaderOldBoot,
+         FlushReaderKernel, 1000},
+        {"wall reader", PeripheralKinds::wallReader, WallReaderNewBoot, WallReaderOldBoot, WallReaderKernel,
+         1500},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const UpdateRun run(readerInstallation(), kind.spec, {}, {{message(80)}, {message(90)}});
 
-    EXPECT_EQ(run.sink().logText(),
-              foundPanel + message(203) + message(10, 1) + message(10, 2) + message(9, 3) + message(24));
-    EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(80), message(90)}));
-    expectReaderUpdated(run, 0, FlushReaderNewBoot, identityNewBoot, 0x70);
-    expectReaderUpdated(run, 1, FlushReaderOldBoot, identityOldBoot, 0x05);
-    EXPECT_EQ(writeSequence(run, readerBank, 2).size(), 0u) << "the radio unit is only read";
-    expectUntouched(run, readerBank, 3);
-    EXPECT_EQ(run.counters().busStops, 4);
-    EXPECT_EQ(run.counters().busStarts, 1);
-    EXPECT_EQ(run.sink().beginCount(), 1);
-    EXPECT_EQ(run.sink().endCount(), 1);
+        EXPECT_EQ(run.sink().logText(),
+                  foundPanel + message(203) + message(10, 1) + message(10, 2) + message(9, 3) + message(24));
+        EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(80), message(90)})) << "box 80 once";
+        expectReaderUpdated(run, 0, kind.newBoot, kind.kernel, identityNewBoot, 0x70);
+        expectReaderUpdated(run, 1, kind.oldBoot, kind.kernel, identityOldBoot, 0x05);
+        EXPECT_EQ(writeSequence(run, readerBank, 2).size(), 0u) << "the radio unit is only read";
+        expectUntouched(run, readerBank, 3);
+        EXPECT_EQ(run.counters().busStops, 4);
+        EXPECT_EQ(run.counters().busStarts, 1);
+        EXPECT_EQ(run.sink().beginCount(), 1);
+        EXPECT_EQ(run.sink().endCount(), 1);
+        // The gauge follows the kernel blocks: 50, 100, ... up to the kernel's length.
+        const auto& gauge = run.sink().gaugeValues();
+        EXPECT_NE(std::find(gauge.begin(), gauge.end(), 1050), gauge.end());
+    }
 }

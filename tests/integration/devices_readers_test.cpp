@@ -103,9 +103,8 @@ TEST(ReaderUpdate, UpdatesEachSelectedReaderWithItsOwnIdentityAndBootImage) {
     };
     const Kind kinds[] = {
         {"flush reader", PeripheralKinds::flushReader, FlushReaderNewBoot, FlushReaderOldBoot,
-         FlushReaderKernel, 1000},
-        {"wall reader", PeripheralKinds::wallReader, WallReaderNewBoot, WallReaderOldBoot, WallReaderKernel,
-         1500},
+         FlushReaderKernel},
+        {"wall reader", PeripheralKinds::wallReader, WallReaderNewBoot, WallReaderOldBoot, WallReaderKernel},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);

@@ -31,6 +31,8 @@ class DeviceBus {
     virtual void load(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data) {
         write(bank, page, address, data);
     }
+    // The panel stopped (false) or started (true) its polling of the bus.
+    virtual void setBusRunning(bool /*running*/) {}
 };
 
 // Devices that are plain memory: each declared (bank, page) answers every

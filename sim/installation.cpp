@@ -1,5 +1,6 @@
 #include "sim/installation.h"
 
+#include "sim/bus/modelled_bus.h"
 #include "sim/line_pacing.h"
 
 #include <array>
@@ -23,6 +24,8 @@ Installation::Installation(Scenario scenario)
     : panel_(scenario), session_(panel_, trace_, scenario.positionScramble), pace_(scenario.pace) {
     for (const Fault& fault : scenario.faults)
         session_.addFault(fault);
+    if (!scenario.busDevices.empty())
+        panel_.setDeviceBus(std::make_shared<bus::ModelledBus>(scenario.busDevices));
 }
 
 Installation::~Installation() {
@@ -42,6 +45,11 @@ bool Installation::setTraceFile(const std::string& path) {
 void Installation::setDeviceBus(std::shared_ptr<DeviceBus> bus) {
     std::lock_guard lock(mutex_);
     panel_.setDeviceBus(std::move(bus));
+}
+
+void Installation::withDeviceBus(const std::function<void(DeviceBus&)>& inspect) {
+    std::lock_guard lock(mutex_);
+    inspect(panel_.deviceBus());
 }
 
 void Installation::start() {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,8 +45,11 @@ class Installation {
     void setLinkPath(std::string path);
     // Before start(). Writes a decoded line per frame and reply; false when the file cannot be opened.
     bool setTraceFile(const std::string& path);
-    // Before start(). Replaces the plain-memory devices of banks 1 to 253.
+    // Before start(). Replaces the devices of banks 1 to 253 (plain memory, or the
+    // scenario's modelled devices when it declares any).
     void setDeviceBus(std::shared_ptr<DeviceBus> bus);
+    // Runs `inspect` on the devices while the panel is not serving a frame.
+    void withDeviceBus(const std::function<void(DeviceBus&)>& inspect);
 
     // Throws std::runtime_error when the pseudo-terminal or the link cannot be made.
     void start();

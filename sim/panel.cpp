@@ -45,6 +45,7 @@ void Panel::setDeviceBus(std::shared_ptr<DeviceBus> bus) {
     bus_ = std::move(bus);
     for (const MemoryBlock& block : deviceContents_)
         bus_->load(block.bank, block.page, block.address, block.bytes);
+    bus_->setBusRunning(commands_.busRunning);
 }
 
 SparseMemory& Panel::panelMemory(int bank) {
@@ -112,10 +113,12 @@ bool Panel::runCommand(std::uint32_t address) {
     case kStopBusRegister:
         ++commands_.busStops;
         commands_.busRunning = false;
+        bus_->setBusRunning(false);
         return true;
     case kStartBusRegister:
         ++commands_.busStarts;
         commands_.busRunning = true;
+        bus_->setBusRunning(true);
         return true;
     case kHighSpeedRegister:
         // The acknowledge still leaves at the old rate: the caller takes the

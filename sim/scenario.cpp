@@ -1,6 +1,7 @@
 #include "sim/scenario.h"
 
 #include "sim/panel_layout.h"
+#include "sim/scenario_json.h"
 #include "src/images/device_secrets.h"
 
 #include <nlohmann/json.hpp>
@@ -15,69 +16,7 @@ namespace sim {
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void fail(const std::string& where, const std::string& why) {
-    throw ScenarioError(where + ": " + why);
-}
-
-void allowOnly(const json& object, const std::string& where, std::initializer_list<std::string_view> keys) {
-    if (!object.is_object())
-        fail(where, "must be an object");
-    for (const auto& [key, value] : object.items())
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            fail(where, "unknown key \"" + key + "\"");
-}
-
-// Decimal, or hexadecimal with a leading 0x; from a JSON number or string.
-long long number(const json& value, const std::string& where, long long min, long long max) {
-    long long n = 0;
-    if (value.is_number_integer()) {
-        n = value.get<long long>();
-    } else if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        std::size_t used = 0;
-        try {
-            n = std::stoll(text, &used, 0);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (text.empty() || used != text.size())
-            fail(where, "\"" + text + "\" is not a number");
-    } else {
-        fail(where, "must be a number");
-    }
-    if (n < min || n > max)
-        fail(where,
-             std::to_string(n) + " is out of range " + std::to_string(min) + ".." + std::to_string(max));
-    return n;
-}
-
-bool flag(const json& value, const std::string& where) {
-    if (!value.is_boolean())
-        fail(where, "must be true or false");
-    return value.get<bool>();
-}
-
-std::string text(const json& value, const std::string& where) {
-    if (!value.is_string())
-        fail(where, "must be a string");
-    return value.get<std::string>();
-}
-
-// A hexadecimal byte string, or {"ascii": "text"}.
-Bytes bytesOf(const json& value, const std::string& where) {
-    if (value.is_object()) {
-        allowOnly(value, where, {"ascii"});
-        if (!value.contains("ascii"))
-            fail(where, "expects \"ascii\"");
-        std::string chars = text(value["ascii"], where + ".ascii");
-        return Bytes(chars.begin(), chars.end());
-    }
-    std::optional<Bytes> bytes = parseHex(text(value, where));
-    if (!bytes)
-        fail(where, "is not a string of hexadecimal byte pairs");
-    return *bytes;
-}
+using namespace scenario_json;
 
 // A device bitmap: the list of device indexes whose bit is set, or its bytes.
 Bytes bitmapOf(const json& value, const std::string& where) {
@@ -183,13 +122,21 @@ void addDevices(Scenario& s, const json& value) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         const std::string where = "devices[" + std::to_string(i) + "]";
         const json& device = value[i];
-        allowOnly(device, where, {"bank", "page", "memory"});
-        if (!device.contains("bank"))
-            fail(where, "needs a \"bank\"");
-        int bank = static_cast<int>(number(device["bank"], where + ".bank", 1, 253));
-        auto page = static_cast<std::uint8_t>(
-            device.contains("page") ? number(device["page"], where + ".page", 0, 255) : 0);
-        s.devices.push_back({bank, page});
+        int bank = 0;
+        std::uint8_t page = 0;
+        if (device.is_object() && device.contains("kind")) {
+            s.busDevices.push_back(bus::deviceConfigFromJson(device, where, s.brand));
+            bank = s.busDevices.back().bank;
+            page = s.busDevices.back().page;
+        } else {
+            allowOnly(device, where, {"bank", "page", "memory"});
+            if (!device.contains("bank"))
+                fail(where, "needs a \"bank\" (or a \"kind\")");
+            bank = static_cast<int>(number(device["bank"], where + ".bank", 1, 253));
+            page = static_cast<std::uint8_t>(
+                device.contains("page") ? number(device["page"], where + ".page", 0, 255) : 0);
+            s.devices.push_back({bank, page});
+        }
         if (!device.contains("memory"))
             continue;
         if (!device["memory"].is_object())

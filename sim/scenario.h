@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/bus/device_config.h"
 #include "sim/bytes.h"
 #include "sim/fault.h"
 
@@ -62,7 +63,8 @@ struct Scenario {
     PanelStatus status;
     std::optional<std::array<std::uint8_t, 2>> statusWord; // overrides `status`
     std::vector<MemoryBlock> memory;
-    std::vector<DeviceAddress> devices; // devices that answer, with or without memory contents
+    std::vector<DeviceAddress> devices; // plain-memory devices that answer, with or without memory contents
+    std::vector<bus::DeviceConfig> busDevices; // modelled devices: a "kind" in their entry
     std::vector<Fault> faults;
 
     static Scenario fromJson(std::string_view text);

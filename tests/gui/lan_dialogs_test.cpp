@@ -139,6 +139,31 @@ TEST_F(LanDialogTest, TestFindsThePanelThroughTheNewerBoardAndClosingRestartsIt)
     EXPECT_FALSE(lanLink().unlocked());
 }
 
+TEST_F(LanDialogTest, ClosingWarnsWhenTheUnlockedBoardCannotBeRestarted) {
+    startWindowInLanguage(1);
+    {
+        sim::net::BoardConfig config;
+        config.kind = sim::net::BoardKind::Newer;
+        sim::net::NetworkBoard board(panel, config);
+        setChecked(ID_CHECKBOX13, true);
+        wxTEST_DIALOG(click(ID_BUTTON20), ExpectDialog<impostazioni_lan>([&](impostazioni_lan* dialog) {
+                          chooseInterface(dialog, 1);
+                          enterBoard(dialog, board.port(), "admin", "zimt");
+                          press(dialog, impostazioni_lan::ID_BUTTON2);
+                          return wxID_CANCEL;
+                      }),
+                      ExpectMessageBox(message(3), message(126), wxID_OK));
+        ASSERT_TRUE(lanLink().unlocked());
+    }
+    wxTEST_DIALOG(frame_->Close(), ExpectMessageBox(message(201), message(126), wxID_OK));
+    settle();
+    EXPECT_FALSE(frame_);
+    // The link is the process's: let the unlock expire so that later windows close quietly.
+    clock.advance(LanLink::unlockLifetimeMs + 1);
+    lanLink().expireUnlock();
+    EXPECT_FALSE(lanLink().unlocked());
+}
+
 TEST_F(LanDialogTest, AProcedureIdentifiesThePanelOverTheLan) {
     startWindowInLanguage(1);
     sim::net::NetworkBoard board(panel, {});

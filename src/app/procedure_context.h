@@ -11,6 +11,11 @@ struct ProcedureContext {
     std::string clockCorrection = "-20"; // its field, as typed
     std::string serialNumber;      // the hidden serial number field
     int brandIndex = 0;            // the "Comandi" page's brand list, for its brand buttons
+    int debugPortNumber = 1;       // the "Debug" page's serial line field, for the high-speed switch
+
+    // Handed back to the window: the brand search's found text for the "Comandi"
+    // page's version label (left as it is when empty).
+    std::string foundBrandText;
 
     // The voice board update's run and stop flags (the voice button's stop question).
     bool voiceUpdateRunning = false;

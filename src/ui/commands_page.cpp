@@ -33,7 +33,7 @@ CommandsPage::CommandsPage(wxWindow* parent) : wxPanel(parent, ID_PANEL3) {
     new wxStaticText(this, ID_STATICTEXT11, "N.C.", wxPoint(420, 22));
 
     new wxButton(this, ID_BUTTON25, "Rileva versione", wxPoint(16, 64), wxSize(180, 28));
-    new wxStaticText(this, ID_STATICTEXT12, "Versione", wxPoint(212, 70));
+    versionLabel_ = new wxStaticText(this, ID_STATICTEXT12, "Versione", wxPoint(212, 70));
 
     const wxString brands[] = {"Corvane", "Brevano", "Kelda"};
     brandList_ = new wxChoice(this, ID_COMBOBOX6, wxPoint(16, 112), wxSize(92, 28), WXSIZEOF(brands), brands);

@@ -21,3 +21,17 @@ void loadLanSettings() {
 void setLanLinkMode(bool on) {
     panelLink().setLanMode(on);
 }
+
+void setLinkProgressSink(ProgressSink& sink) {
+    panelLink().setProgressSink(&sink);
+}
+
+void releaseLinkProgressSink(const ProgressSink& sink) {
+    PanelLink& link = panelLink();
+    if (link.progressSink() == &sink)
+        link.setProgressSink(nullptr);
+}
+
+bool linkAtHighSpeed() {
+    return panelLink().highSpeed();
+}

@@ -69,7 +69,7 @@ void DebugPage::createMemoryOptions() {
     new wxCheckBox(this, ID_CHECKBOX6, "Criptazione dati", wxPoint(416, secondRow));
     new wxCheckBox(this, ID_CHECKBOX10, "128 Byte", wxPoint(552, secondRow));
     new wxCheckBox(this, ID_CHECKBOX8, "Non entrare in prog.", wxPoint(646, secondRow));
-    new wxCheckBox(this, ID_CHECKBOX11, "115200 bps", wxPoint(806, secondRow));
+    highSpeedBox_ = new wxCheckBox(this, ID_CHECKBOX11, "115200 bps", wxPoint(806, secondRow));
     new wxButton(this, ID_BUTTON21, "Genera lingua 2", wxPoint(922, secondRow), wxSize(110, 23));
 }
 

@@ -32,6 +32,10 @@ class DebugPage : public wxPanel {
     bool directNetworkMode() const { return directNetworkMode_; }
     bool olderBoardMode() const { return olderBoardMode_; }
 
+    // The page's own COM port ("Linea Seriale") and the "115200 bps" box.
+    wxTextCtrl* serialLineField() const { return serialLineField_; }
+    wxCheckBox* highSpeedBox() const { return highSpeedBox_; }
+
   private:
     void createDumpAndCommands();
     void createMemoryOptions();
@@ -51,6 +55,7 @@ class DebugPage : public wxPanel {
     wxChoice* deviceList_ = nullptr;
     wxCheckBox* eepromBox_ = nullptr;
     wxCheckBox* externalFlashBox_ = nullptr;
+    wxCheckBox* highSpeedBox_ = nullptr;
     wxCheckBox* directNetworkBox_ = nullptr;
     wxCheckBox* olderBoardBox_ = nullptr;
     wxComboBox* hostList_ = nullptr;

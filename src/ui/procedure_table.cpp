@@ -1,6 +1,7 @@
 #include "ui/procedure_table.h"
 
 #include "devices/peripheral_update.h"
+#include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
 #include "ui/main_window_ids.h"
 
@@ -10,6 +11,9 @@ using namespace MainWindowId;
 
 namespace {
 
+// The panel firmware update is not in this build yet: its buttons say so.
+const Procedure panelFirmwareUpdate;
+
 Procedure peripheralUpdate(const PeripheralSpec& kind) {
     return [&kind](ProgressSink& sink, ProcedureContext& context) {
         runPeripheralUpdate(sink, context, kind);
@@ -17,14 +21,37 @@ Procedure peripheralUpdate(const PeripheralSpec& kind) {
     };
 }
 
-// A brand button: the kind's update with the chosen brand's images.
-Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
-    return [&kind](ProgressSink& sink, ProcedureContext& context) {
-        const bool ran =
-            runForBrand(sink, context, context.brandIndex, BrandRunTarget::Device,
-                        [&kind](ProgressSink& s, ProcedureContext& c) { runPeripheralUpdate(s, c, kind); });
-        return ran ? 0 : 1;
+// A brand button of the "Comandi" page: `update` with the chosen brand's
+// images or brand index. Missing while `update` is, so that a missing update
+// cannot leave the link on the chosen brand's key.
+Procedure forBrand(BrandRunTarget target, Procedure update) {
+    if (!update)
+        return {};
+    return [target, update](ProgressSink& sink, ProcedureContext& context) {
+        int result = 1;
+        const bool ran = runForBrand(sink, context, context.brandIndex, target,
+                                     [&](ProgressSink& s, ProcedureContext& c) { result = update(s, c); });
+        return ran ? result : 1;
     };
+}
+
+Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
+    return forBrand(BrandRunTarget::Device, peripheralUpdate(kind));
+}
+
+int searchPanelForPort(ProgressSink& sink, ProcedureContext& context) {
+    return scanPorts(sink, context) != 0 ? 0 : 1;
+}
+
+int searchBrand(ProgressSink& sink, ProcedureContext& context) {
+    const BrandSearchResult result = searchPanel(sink, context);
+    context.foundBrandText = result.foundText;
+    return result.found ? 0 : 1;
+}
+
+int switchLinkToHighSpeed(ProgressSink& sink, ProcedureContext& context) {
+    const HighSpeedOutcome outcome = switchToHighSpeed(sink, context.debugPortNumber);
+    return outcome == HighSpeedOutcome::PanelAnswered || outcome == HighSpeedOutcome::SwitchCommanded ? 0 : 1;
 }
 
 } // namespace
@@ -32,7 +59,7 @@ Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
 std::span<const ProcedureEntry> procedureTable() {
     static const ProcedureEntry table[] = {
         // Update page.
-        {ID_BUTTON1, {}},                                             // panel firmware update
+        {ID_BUTTON1, panelFirmwareUpdate},                            // panel firmware update
         {ID_BUTTON2, peripheralUpdate(PeripheralKinds::keypads)},     // keypad update
         {ID_BUTTON3, peripheralUpdate(PeripheralKinds::wallReader)},  // wall-mounted reader update
         {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
@@ -48,21 +75,22 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON16, {}}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
         {ID_BUTTON18, {}}, // panel model conversion
-        {ID_BUTTON19, {}}, // scanPorts
+        {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, {}},                                           // power supply update
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.
-        {ID_BUTTON9, {}},    // memory read
-        {ID_BUTTON10, {}},   // memory write
-        {ID_BUTTON21, {}},   // language file dump
-        {ID_CHECKBOX2, {}},  // continuous read
-        {ID_CHECKBOX11, {}}, // "115200 bps": the serial link's high-speed switch on the page's port
+        {ID_BUTTON9, {}},                       // memory read
+        {ID_BUTTON10, {}},                      // memory write
+        {ID_BUTTON21, {}},                      // language file dump
+        {ID_CHECKBOX2, {}},                     // continuous read
+        {ID_CHECKBOX11, switchLinkToHighSpeed}, // "115200 bps", on the page's port
         // "Comandi" page; the brand buttons run runForBrand with the brand list's index.
-        {ID_BUTTON24, {}}, // GSM communicator scenario read
-        {ID_BUTTON25, {}}, // searchPanel
-        {ID_BUTTON26, {}}, // panel firmware update for a brand
+        {ID_BUTTON24, {}},          // GSM communicator scenario read
+        {ID_BUTTON25, searchBrand}, // searchPanel
+        // panel firmware update for a brand
+        {ID_BUTTON26, forBrand(BrandRunTarget::PanelFirmware, panelFirmwareUpdate)},
         {ID_BUTTON27, peripheralUpdateForBrand(PeripheralKinds::keypads)}, // keypad update for a brand
         {ID_BUTTON28,
          peripheralUpdateForBrand(PeripheralKinds::wallReader)}, // wall-mounted reader update for a brand

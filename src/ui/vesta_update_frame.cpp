@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "images/brand_table.h"
+#include "link/high_speed_switch.h"
 #include "ui/catalogue_text.h"
 #include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"
@@ -44,6 +45,12 @@ std::string utf8(const wxString& text) {
     return text.utf8_string();
 }
 
+// A port field as a decimal number; anything else is port 0, which no map names.
+int portNumberIn(const wxTextCtrl* field) {
+    long port = 0;
+    return field->GetValue().ToLong(&port) ? int(port) : 0;
+}
+
 } // namespace
 
 vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
@@ -61,6 +68,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     reduceToEdition();
     windowReady_ = true;
 
+    setLinkProgressSink(*sink_);
     loadLanSettings();
     // The link is the process's: its LAN flag follows the box from the start.
     setLanLinkMode(updatePage_->lanCheckBox()->GetValue());
@@ -71,6 +79,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
 
 vesta_updateFrame::~vesta_updateFrame() {
     secondTimer_.Stop();
+    releaseLinkProgressSink(*sink_);
 }
 
 void vesta_updateFrame::createPages() {
@@ -88,12 +97,13 @@ void vesta_updateFrame::createPages() {
 
 void vesta_updateFrame::connectControls() {
     for (const ProcedureEntry& entry : procedureTable()) {
-        if (entry.controlId == ID_BUTTON7)
+        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11)
             continue;
         Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
         Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
     }
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onVoiceButton, this, ID_BUTTON7);
+    Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedBox, this, ID_CHECKBOX11);
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
@@ -173,7 +183,7 @@ void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {
     // A procedure that returned without ending must not leave the buttons locked.
     if (sink_->procedureBegun())
         sink_->endProcedure();
-    writeBackFoundPort(portBefore);
+    writeBackResults(portBefore);
     if (closePending_)
         closeWhenIdle();
 }
@@ -199,22 +209,25 @@ bool vesta_updateFrame::busy() const {
 }
 
 void vesta_updateFrame::readContextFromControls() {
-    long port = 0;
-    context_.portNumber = updatePage_->serialPortField()->GetValue().ToLong(&port) ? int(port) : 0;
+    context_.portNumber = portNumberIn(updatePage_->serialPortField());
     context_.lanMode = updatePage_->lanCheckBox()->GetValue();
     context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
     context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
     context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
     context_.brandIndex = commandsPage_->brandIndex();
+    context_.debugPortNumber = portNumberIn(debugPage_->serialLineField());
+    context_.foundBrandText.clear();
     // A stop answered as the last voice update ended must not stop the next one.
     context_.voiceUpdateRunning = false;
     context_.stopRequested = false;
 }
 
-// scanPorts hands back the port it found through the context.
-void vesta_updateFrame::writeBackFoundPort(int portBefore) {
+// scanPorts hands back the port it found, the brand search the brand it found.
+void vesta_updateFrame::writeBackResults(int portBefore) {
     if (context_.portNumber != portBefore)
         updatePage_->serialPortField()->ChangeValue(wxString::Format("%d", context_.portNumber));
+    if (!context_.foundBrandText.empty())
+        commandsPage_->versionLabel()->SetLabel(wxString::FromUTF8(context_.foundBrandText));
 }
 
 void vesta_updateFrame::logNotAvailable(wxWindowID controlId) {
@@ -239,6 +252,16 @@ void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
     }
     if (const ProcedureEntry* entry = findProcedure(ID_BUTTON7))
         runProcedure(*entry);
+}
+
+// The box stays usable during a procedure, which then owns the link; afterwards
+// it shows the link's speed, whatever the click made of it.
+void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
+    if (procedureRunning_)
+        sink_->ask(bitrateRefusalText, MessageCatalogue::text(71), AskButtons::Ok);
+    else if (const ProcedureEntry* entry = findProcedure(ID_CHECKBOX11))
+        runProcedure(*entry);
+    debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
 }
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {

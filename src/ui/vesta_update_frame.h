@@ -26,8 +26,8 @@ class vesta_updateFrame : public wxFrame {
     ~vesta_updateFrame() override;
 
     // Runs a procedure on this thread: fills the context, calls it, and
-    // afterwards writes back the port it may have found. A control whose
-    // procedure is not in this build logs that it is missing.
+    // afterwards writes back the port or brand it may have found. A control
+    // whose procedure is not in this build logs that it is missing.
     void runProcedure(const ProcedureEntry& entry);
     bool procedureRunning() const { return procedureRunning_; }
 
@@ -47,12 +47,13 @@ class vesta_updateFrame : public wxFrame {
     void applyLanguage(int languageIndex);
     void reduceToEdition();
     void readContextFromControls();
-    void writeBackFoundPort(int portBefore);
+    void writeBackResults(int portBefore);
     void logNotAvailable(wxWindowID controlId);
     bool busy() const;
 
     void onProcedureControl(wxCommandEvent& event);
     void onVoiceButton(wxCommandEvent& event);
+    void onHighSpeedBox(wxCommandEvent& event);
     void onLanParameters(wxCommandEvent& event);
     void onLanToggled(wxCommandEvent& event);
     void onClockCompensationToggled(wxCommandEvent& event);

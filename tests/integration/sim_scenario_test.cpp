@@ -72,7 +72,7 @@ TEST(SimScenario, DemoScenarioLoads) {
     EXPECT_EQ(s.modelCode, "00704");
     EXPECT_EQ(s.release, "5.1");
     EXPECT_EQ(s.brand, 1);
-    EXPECT_FALSE(s.devices.empty());
+    EXPECT_FALSE(s.busDevices.empty());
 }
 
 TEST(SimScenario, MissingFileIsNamed) {

@@ -85,8 +85,9 @@ bool readPlaceholder(std::string_view text, std::size_t start, Placeholder& out)
     out.flags = take([](char c) { return std::string_view("-+ #0").find(c) != std::string_view::npos; });
     out.width = take(isDigit);
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        out.precision = "." + take(isDigit);
+        const std::size_t dot = i++;
+        take(isDigit);
+        out.precision = std::string(text.substr(dot, i - dot));
     }
     take([](char c) { return std::string_view("hlLjzt").find(c) != std::string_view::npos; });
     if (out.width.size() > maxFieldDigits || out.precision.size() > maxFieldDigits + 1 || i >= text.size())

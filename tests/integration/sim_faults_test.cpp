@@ -35,8 +35,7 @@ TEST(SimFaults, ReplyFaultsOnTheFrameTheyName) {
         int bytes;
         Bytes faultedReply; // to the model read of frame 2
     };
-    Bytes badSum = kModelReply;
-    ++badSum.back();
+    const Bytes badSum{'0', '0', '7', '0', '4', 0xFC}; // the model reply's sum plus one
     for (const Case& c :
          {Case{sim::FaultKind::NoReply, -1, {}}, Case{sim::FaultKind::BadChecksum, -1, badSum},
           Case{sim::FaultKind::ShortReply, -1, Bytes(kModelReply.begin(), kModelReply.end() - 1)},

@@ -32,10 +32,8 @@ std::optional<Bytes> BlockLoaderDevice::answerRead(std::uint32_t address, std::s
         // The loader answers nothing but its status.
         if (!statusRead || config_.faults.statusRead.take())
             return std::nullopt;
-        if (busyReadsLeft_ > 0) {
-            --busyReadsLeft_;
+        if (busyReads_.take())
             return Bytes{kStatusLoaderReady};
-        }
         return Bytes{status_};
     }
     if (statusRead)
@@ -116,7 +114,7 @@ bool BlockLoaderDevice::block(std::uint32_t address, const Bytes& data) {
         return true;
     }
     status_ = kStatusBlockAccepted;
-    busyReadsLeft_ = config_.busyPolls;
+    busyReads_ = config_.busyPolls;
     return true;
 }
 

@@ -51,7 +51,7 @@ class BlockLoaderDevice : public BusDevice {
     BlockLoaderKind loader_;
     State state_ = State::Idle;
     std::uint8_t status_;
-    int busyReadsLeft_ = 0;
+    Refusal busyReads_;  // what is left of the busy reads after the latest block
     bool armed_ = false; // 0xF8 came; the next control byte says what to do
     std::vector<bool> kernelSeen_;
     BlockRecord record_;

@@ -144,7 +144,7 @@ DeviceConfig deviceConfigFromJson(const json& device, const std::string& where, 
     if (device.contains("status"))
         c.status = static_cast<std::uint8_t>(number(device["status"], where + ".status", 0, 255));
     if (device.contains("busyPolls"))
-        c.busyPolls = static_cast<int>(number(device["busyPolls"], where + ".busyPolls", 0, 1000));
+        c.busyPolls = refusalOf(device["busyPolls"], where + ".busyPolls");
     if (device.contains("faults"))
         c.faults = faultsOf(device["faults"], where + ".faults");
     return c;

@@ -62,7 +62,9 @@ struct DeviceConfig {
     bool kernelB = false;                              // GSM on old hardware: identity word 22-23 is 1
     std::uint8_t loaderRelease = 0x94;                 // sirens and isolators: R at 0x8080
     std::uint8_t status = 0;                           // sirens and isolators: status before any loader
-    int busyPolls = 0; // sirens and isolators: status reads after a block that do not yet show it accepted
+    // Sirens and isolators: status reads after each block that do not yet show it accepted ("always": none
+    // does).
+    Refusal busyPolls;
     DeviceFaults faults;
 };
 

@@ -71,7 +71,7 @@ KernelLoaderDevice::KernelLoaderDevice(DeviceConfig config)
 Bytes KernelLoaderDevice::flashIdCode() const {
     Bytes code;
     for (std::uint16_t place : kIdCodePlaces)
-        code.push_back(memory_.read(place + flashOffset_, 1)[0]);
+        code.push_back(memory_.read(place, 1)[0]); // the places are image offsets, which are flash addresses
     return code;
 }
 

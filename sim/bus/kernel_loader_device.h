@@ -38,7 +38,8 @@ class KernelLoaderDevice : public BusDevice {
     const LoaderRecord& record() const { return record_; }
     AddressRange applicationRange() const { return application_; }
     std::uint8_t loaderCommand() const { return command_; }
-    // The seven flash ID code bytes the firmware now carries (as the device stores them).
+    // The seven flash ID code bytes the firmware now carries (as the device stores them), read at
+    // their image offsets (for the current GSM hardware, block address + 0x4000).
     Bytes flashIdCode() const;
 
   protected:

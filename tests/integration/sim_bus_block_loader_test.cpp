@@ -166,6 +166,15 @@ TEST(SimBusBlockLoader, PreparationIsTakenOnlyAfterTheArmingByte) {
     EXPECT_EQ(device.state(), BlockLoaderDevice::State::Idle);
 }
 
+TEST(SimBusBlockLoader, AlwaysBusyLoaderNeverShowsABlockAccepted) {
+    RunningSim r(scenarioWith(kIsolator, R"(, "busyPolls": "always")"));
+    ASSERT_TRUE(stopBus(r));
+    ASSERT_TRUE(startLoader(r, kIsolator, true));
+    ASSERT_TRUE(write(r, kIsolators, 0, 0x8000, Bytes(64, 1)));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(status(r, kIsolator), 0x10);
+}
+
 TEST(SimBusBlockLoader, PlannedFaultsSilenceBlocksAndStatusReads) {
     {
         SCOPED_TRACE("block write");

@@ -90,7 +90,11 @@ TEST(SimBusLoader, EveryKindTakesAWholeUpdateAndKeepsWhatItReceived) {
             for (std::uint8_t& b : flash)
                 b = device_secrets::imageScramble(b);
         EXPECT_EQ(device.memory(c.applicationFirst + c.flashOffset, flash.size()), flash);
-        EXPECT_EQ(device.flashIdCode().size(), 7u);
+        // The ID code places are image offsets: for the current GSM hardware 0x4000 past the block address.
+        Bytes idCode;
+        for (std::uint16_t place : sim::bus::kIdCodePlaces)
+            idCode.push_back(flash[place - c.flashOffset - c.applicationFirst]);
+        EXPECT_EQ(device.flashIdCode(), idCode);
     }
 }
 

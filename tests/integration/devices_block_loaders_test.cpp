@@ -6,88 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
-
 using namespace devices_test;
 
 namespace {
 
-// The block loader as a siren or isolator runs it: idle until 0xF8 and then
-// 0x73 arrive at the control register, then ready (0x10); each firmware
-// block written to 0x8000 + b is busy for one status read (still 0x10) and
-// then accepted (0x12). Other registers are plain memory.
-class BlockLoaderDevices : public sim::PlainDeviceBus {
-  public:
-    // A loader that `neverAccepts` stays busy after every block.
-    BlockLoaderDevices(int bank, std::uint32_t statusRegister, bool neverAccepts = false)
-        : bank_(bank), statusRegister_(statusRegister), neverAccepts_(neverAccepts) {}
-
-    std::optional<Bytes> read(int bank, std::uint8_t page, std::uint32_t address,
-                              std::size_t length) override {
-        std::lock_guard lock(mutex_);
-        auto unit = units_.find(page);
-        if (bank == bank_ && address == statusRegister_ && length == 1 && unit != units_.end() &&
-            unit->second.ready) {
-            if (unit->second.busyReads > 0) {
-                --unit->second.busyReads;
-                return Bytes{0x10};
-            }
-            return Bytes{unit->second.accepted ? std::uint8_t{0x12} : std::uint8_t{0x10}};
-        }
-        return PlainDeviceBus::read(bank, page, address, length);
-    }
-
-    bool write(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data) override {
-        std::lock_guard lock(mutex_);
-        if (bank == bank_ && hasDevice(bank, page)) {
-            Unit& unit = units_[page];
-            if (address == 0x011D && data == Bytes{0xF8})
-                unit.armed = true;
-            else if (address == 0x011D && data == Bytes{0x73} && unit.armed)
-                unit.ready = true;
-            else if (unit.ready && address >= 0x8000 && address < 0x8080) {
-                unit.blocks[static_cast<int>(address - 0x8000)] = data;
-                unit.busyReads = 1;
-                unit.accepted = !neverAccepts_;
-                return true;
-            }
-        }
-        return PlainDeviceBus::write(bank, page, address, data);
-    }
-
-    // The blocks a unit accepted, joined in block order.
-    Bytes firmware(int page) const {
-        std::lock_guard lock(mutex_);
-        Bytes joined;
-        const auto unit = units_.find(static_cast<std::uint8_t>(page));
-        if (unit != units_.end())
-            for (const auto& [number, block] : unit->second.blocks)
-                joined.insert(joined.end(), block.begin(), block.end());
-        return joined;
-    }
-
-  private:
-    struct Unit {
-        bool armed = false;
-        bool ready = false;
-        bool accepted = false;
-        int busyReads = 0;
-        std::map<int, Bytes> blocks;
-    };
-    int bank_;
-    std::uint32_t statusRegister_;
-    bool neverAccepts_;
-    mutable std::mutex mutex_;
-    std::map<std::uint8_t, Unit> units_;
-};
-
-BlockLoaderDevices& loaderOf(const UpdateRun& run) {
-    return static_cast<BlockLoaderDevices&>(*run.deviceBus());
-}
-
-Device blockDevice(int bank, int page, std::uint32_t statusRegister, int status, int release) {
-    return {bank, page, {{statusRegister, hex({status})}, {0x8080, hex({release, 0})}}};
+// A siren or isolator whose loader shows each block busy for `busyPolls`
+// status reads (one, unless told) before it shows it accepted.
+Device blockDevice(const char* kind, int bank, int page, int status, int release,
+                   const std::string& busyPolls = "1") {
+    return {kind,
+            bank,
+            page,
+            {},
+            R"("status": )" + std::to_string(status) + R"(, "loaderRelease": )" + std::to_string(release) +
+                R"(, "busyPolls": )" + busyPolls};
 }
 
 const std::string found = "Found panel Tessora 100 terminali\n";
@@ -105,10 +37,16 @@ Installation sirenInstallation() {
     Installation inst;
     inst.layout = {{"sirensConfigured", {0, 1, 2, 3}}, {"sirensLost", {}}};
     inst.devices = {
-        blockDevice(sirenBank, 0, 0x00EF, 0x00, 0x80), blockDevice(sirenBank, 1, 0x00EF, 0x00, 0x50),
-        blockDevice(sirenBank, 2, 0x00EF, 0xFF, 0x80), blockDevice(sirenBank, 3, 0x00EF, 0x00, 0xA0)};
-    inst.makeDeviceBus = [] { return std::make_shared<BlockLoaderDevices>(sirenBank, 0x00EF); };
+        blockDevice("siren", sirenBank, 0, 0x00, 0x80), blockDevice("siren", sirenBank, 1, 0x00, 0x50),
+        blockDevice("siren", sirenBank, 2, 0xFF, 0x80), blockDevice("siren", sirenBank, 3, 0x00, 0xA0)};
     return inst;
+}
+
+std::vector<int> allBlocks() {
+    std::vector<int> blocks(128);
+    for (int b = 0; b < 128; ++b)
+        blocks[static_cast<std::size_t>(b)] = b;
+    return blocks;
 }
 
 } // namespace
@@ -119,9 +57,14 @@ TEST(SirenUpdate, BlockLoaderWithStatusPolling) {
     EXPECT_EQ(run.sink().logText(), found + message(162, 1) + message(162, 4) + message(24));
     EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(170), message(90)}));
     const Bytes firmware(SirenImage.begin(), SirenImage.begin() + 128 * 128);
-    EXPECT_TRUE(loaderOf(run).firmware(0) == firmware);
-    EXPECT_TRUE(loaderOf(run).firmware(3) == firmware);
-    EXPECT_TRUE(loaderOf(run).firmware(1).empty()) << "a loader release below 128 is not upgradable";
+    for (int page : {0, 3}) {
+        const sim::bus::BlockRecord record = run.blockLoader(sirenBank, page).record();
+        EXPECT_TRUE(record.firmware == firmware) << "siren " << page + 1;
+        EXPECT_EQ(record.blocks, allBlocks()) << "siren " << page + 1;
+        EXPECT_EQ(record.restarts, 1) << "siren " << page + 1;
+    }
+    EXPECT_TRUE(run.blockLoader(sirenBank, 1).record().blocks.empty())
+        << "a loader release below 128 is not upgradable";
     EXPECT_TRUE(run.writesTo(sirenBank, 2).empty()) << "a siren that is not idle is passed over";
 
     EXPECT_EQ(run.memory(sirenBank, 0, 0x0400, 546), Bytes(SirenKernel.begin(), SirenKernel.end()));
@@ -136,7 +79,7 @@ TEST(SirenUpdate, BlockLoaderWithStatusPolling) {
 
 TEST(SirenUpdate, Ends) {
     Installation stuck = sirenInstallation();
-    stuck.makeDeviceBus = [] { return std::make_shared<BlockLoaderDevices>(sirenBank, 0x00EF, true); };
+    stuck.devices[0] = blockDevice("siren", sirenBank, 0, 0x00, 0x80, R"("always")");
     Installation release20 = sirenInstallation();
     release20.release = "2.0";
     release20.layout = {};
@@ -186,8 +129,7 @@ TEST(IsolatorUpdate, EveryIdleIsolatorThatAnswersWithTheBusRestartedBetween) {
     inst.withIsolators = false;
     for (int page = 0; page < 15; ++page)
         inst.devices.push_back(
-            blockDevice(isolatorBank, page, 0x00FF, page < 2 ? 0x00 : 0xFF, page == 0 ? 0x13 : 0x05));
-    inst.makeDeviceBus = [] { return std::make_shared<BlockLoaderDevices>(isolatorBank, 0x00FF); };
+            blockDevice("isolator", isolatorBank, page, page < 2 ? 0x00 : 0xFF, page == 0 ? 0x13 : 0x05));
     const UpdateRun run(inst, PeripheralKinds::isolators, {}, {{message(90)}});
 
     std::string log = found + message(184, 1) + message(166, 1) + message(184, 2) + message(166, 2);
@@ -195,8 +137,12 @@ TEST(IsolatorUpdate, EveryIdleIsolatorThatAnswersWithTheBusRestartedBetween) {
         log += message(184, number);
     EXPECT_EQ(run.sink().logText(), log + message(24));
     const Bytes firmware(IsolatorImage.begin(), IsolatorImage.begin() + 128 * 64);
-    EXPECT_TRUE(loaderOf(run).firmware(0) == firmware);
-    EXPECT_TRUE(loaderOf(run).firmware(1) == firmware);
+    for (int page : {0, 1}) {
+        const sim::bus::BlockRecord record = run.blockLoader(isolatorBank, page).record();
+        EXPECT_TRUE(record.firmware == firmware) << "isolator " << page + 1;
+        EXPECT_EQ(record.blocks, allBlocks()) << "isolator " << page + 1;
+        EXPECT_EQ(record.restarts, 1) << "isolator " << page + 1;
+    }
     EXPECT_EQ(run.memory(isolatorBank, 0, 0x01A0, 477), Bytes(IsolatorKernel.begin(), IsolatorKernel.end()));
     EXPECT_TRUE(frameSizesOfWritesAt(run, isolatorBank, 0, 0x019E, 0x01A0).empty())
         << "release 0x13 jumps itself";

@@ -16,7 +16,7 @@ Installation twoReaders() {
     Installation inst;
     inst.layout = {{"readersConfigured", {0, 1}}, {"readersActive", {0, 1}}};
     for (int page : {0, 1})
-        inst.devices.push_back({readerBank, page, {{0x0406, hex({1, 0, 0, 0})}, {0xFEC0, identity}}});
+        inst.devices.push_back({"reader", readerBank, page, identity});
     return inst;
 }
 

@@ -5,6 +5,7 @@
 #include "images/scramble_table.h"
 #include "link/com_port_map.h"
 #include "link/panel_link.h"
+#include "sim/bus/modelled_bus.h"
 #include "text/message_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 namespace devices_test {
 
@@ -57,6 +59,14 @@ int frameNumberOf(const std::vector<sim::wire::Request>& frames, const FrameFaul
 
 } // namespace
 
+std::vector<Device> Installation::allDevices() const {
+    std::vector<Device> all = devices;
+    if (withIsolators)
+        for (int page = 0; page < 15; ++page)
+            all.push_back({"isolator", isolatorBank, page});
+    return all;
+}
+
 std::string Installation::json() const {
     std::ostringstream out;
     out << R"({"model": ")" << model << R"(", "release": ")" << release << R"(", "brand": 1, "status": )"
@@ -71,13 +81,14 @@ std::string Installation::json() const {
     }
     out << R"(}, "devices": [)";
     separator = "";
-    std::vector<Device> all = devices;
-    if (withIsolators)
-        for (int page = 0; page < 15; ++page)
-            all.push_back({isolatorBank, page, {}});
-    for (const Device& device : all) {
-        out << separator << R"({"bank": )" << device.bank << R"(, "page": )" << device.page
-            << R"(, "memory": {)";
+    for (const Device& device : allDevices()) {
+        out << separator << R"({"kind": ")" << device.kind << R"(", "bank": )" << device.bank
+            << R"(, "page": )" << device.page;
+        if (!device.identity.empty())
+            out << R"(, "identity": ")" << hexText(device.identity) << '"';
+        if (!device.model.empty())
+            out << ", " << device.model;
+        out << R"(, "memory": {)";
         const char* inner = "";
         for (const auto& [address, bytes] : device.memory) {
             out << inner << '"' << number(address) << "\": \"" << hexText(bytes) << '"';
@@ -111,36 +122,26 @@ UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kin
     // Each fault is found in a run where the faults before it are already in place.
     std::vector<sim::Fault> placed;
     for (const FrameFault& fault : faults) {
-        makeInstallation(installation);
-        for (const sim::Fault& f : placed)
-            sim_->injectFault(f);
-        execute(kind, boxes, false);
+        execute(installation, kind, placed, boxes, false);
         const int frame = frameNumberOf(sim_->frames(), fault);
         EXPECT_NE(frame, 0) << "a fault matches no frame of the run";
         placed.push_back({sim::FaultKind::BadChecksum, frame, fault.count});
     }
-    makeInstallation(installation);
-    for (const sim::Fault& f : placed)
-        sim_->injectFault(f);
-    execute(kind, boxes, true);
-}
-
-void UpdateRun::makeInstallation(const Installation& installation) {
-    sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
-    if (!installation.makeDeviceBus)
-        return;
-    bus_ = installation.makeDeviceBus();
-    for (const Device& device : installation.devices)
-        bus_->addDevice(device.bank, static_cast<std::uint8_t>(device.page));
-    if (installation.withIsolators)
-        for (int page = 0; page < 15; ++page)
-            bus_->addDevice(isolatorBank, static_cast<std::uint8_t>(page));
-    sim_->setDeviceBus(bus_);
+    execute(installation, kind, placed, boxes, true);
+    refused_ = refusedRequests(installation);
+    // A lost acknowledge makes the link repeat what the device already did,
+    // which its new state may refuse; without faults nothing may be refused.
+    if (faults.empty())
+        EXPECT_EQ(refused_, std::vector<std::string>{}) << "requests the devices' states did not allow";
 }
 
 UpdateRun::~UpdateRun() = default;
 
-void UpdateRun::execute(const PeripheralSpec& kind, const std::vector<Box>& boxes, bool finalRun) {
+void UpdateRun::execute(const Installation& installation, const PeripheralSpec& kind,
+                        const std::vector<sim::Fault>& faults, const std::vector<Box>& boxes, bool finalRun) {
+    sim_ = std::make_unique<sim::Installation>(sim::Scenario::fromJson(installation.json()));
+    for (const sim::Fault& f : faults)
+        sim_->injectFault(f);
     sim_->start();
     sink_ = std::make_unique<ScriptedSink>();
     for (const Box& box : boxes)
@@ -164,6 +165,54 @@ void UpdateRun::execute(const PeripheralSpec& kind, const std::vector<Box>& boxe
     installClock(nullptr);
     installPanelLink(nullptr);
     sim_->stop();
+}
+
+std::vector<std::string> UpdateRun::refusedRequests(const Installation& installation) const {
+    std::vector<std::string> lines;
+    sim_->withDeviceBus([&](sim::DeviceBus& bus) {
+        const auto& modelled = dynamic_cast<const sim::bus::ModelledBus&>(bus);
+        for (const Device& device : installation.allDevices()) {
+            const sim::bus::BusDevice* model =
+                modelled.device(device.bank, static_cast<std::uint8_t>(device.page));
+            if (!model)
+                continue;
+            for (const sim::bus::Received& r : model->received()) {
+                if (r.answered)
+                    continue;
+                std::ostringstream line;
+                line << device.kind << " " << device.page + 1 << ": "
+                     << (r.op == sim::bus::Received::Op::Write ? "write " : "read ") << number(r.address)
+                     << " length " << r.length;
+                lines.push_back(line.str());
+            }
+        }
+    });
+    return lines;
+}
+
+Bytes UpdateRun::memory(int bank, int page, std::uint32_t address, std::size_t length) const {
+    if (auto kernelDevice = sim::bus::kernelLoaderDevice(*sim_, bank, static_cast<std::uint8_t>(page)))
+        return kernelDevice->memory(address, length);
+    if (auto blockDevice = sim::bus::blockLoaderDevice(*sim_, bank, static_cast<std::uint8_t>(page)))
+        return blockDevice->memory(address, length);
+    ADD_FAILURE() << "no device at bank " << bank << " page " << page;
+    return {};
+}
+
+sim::bus::KernelLoaderDevice UpdateRun::kernelLoader(int bank, int page) const {
+    auto device = sim::bus::kernelLoaderDevice(*sim_, bank, static_cast<std::uint8_t>(page));
+    if (!device)
+        throw std::logic_error("no kernel-loading device at bank " + std::to_string(bank) + " page " +
+                               std::to_string(page));
+    return *device;
+}
+
+sim::bus::BlockLoaderDevice UpdateRun::blockLoader(int bank, int page) const {
+    auto device = sim::bus::blockLoaderDevice(*sim_, bank, static_cast<std::uint8_t>(page));
+    if (!device)
+        throw std::logic_error("no block-loading device at bank " + std::to_string(bank) + " page " +
+                               std::to_string(page));
+    return *device;
 }
 
 std::vector<std::string> UpdateRun::boxTexts() const {
@@ -234,6 +283,26 @@ void expectLoaded(const UpdateRun& run, const Loaded& loaded) {
     ASSERT_NE(at, writes.end()) << "no RESET";
     EXPECT_EQ(at->address, 0x000Au);
     EXPECT_EQ(at->data, Bytes{kernel[loaded.applicationAddress]}) << "RESET byte";
+
+    // The device's own account: its loader took the whole kernel and range and restarted.
+    const sim::bus::KernelLoaderDevice device = run.kernelLoader(loaded.bank, loaded.page);
+    const sim::bus::LoaderRecord& record = device.record();
+    EXPECT_TRUE(record.kernelComplete);
+    EXPECT_TRUE(record.kernel == Bytes(kernel.begin() + loaded.kernelFirst,
+                                       kernel.begin() + loaded.kernelFirst + loaded.kernelLength));
+    EXPECT_TRUE(record.applicationComplete);
+    EXPECT_TRUE(record.application == loaded.application) << "the device's record of the application differs";
+    EXPECT_EQ(record.resets, 1);
+    EXPECT_EQ(device.state(), sim::bus::KernelLoaderDevice::State::Application);
+}
+
+void expectKept(const UpdateRun& run, int bank, int page, std::uint32_t address, const Bytes& kept,
+                const std::array<std::uint8_t, 7>& idCode) {
+    SCOPED_TRACE("device " + std::to_string(page + 1) + " of bank " + std::to_string(bank));
+    const sim::bus::KernelLoaderDevice device = run.kernelLoader(bank, page);
+    EXPECT_EQ(hexText(device.memory(address, kept.size())), hexText(kept))
+        << "kept bytes at " << number(address);
+    EXPECT_EQ(hexText(device.flashIdCode()), hexText(Bytes(idCode.begin(), idCode.end()))) << "flash ID code";
 }
 
 std::string message(int n) {

@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "devices/peripheral_spec.h"
+#include "sim/bus/inspection.h"
 #include "sim/installation.h"
 #include "support/scripted_sink.h"
 
@@ -31,11 +32,16 @@ inline constexpr int powerCardBank = 75;
 Bytes hex(std::initializer_list<int> bytes);
 Bytes ascii(const std::string& text);
 
-// A device on the bus and what its memory holds before the run.
+// A device on the bus as the simulator models its kind ("reader",
+// "transceiver", "keypad", "expander", "gsm", "powerCard", "siren",
+// "isolator"): its loader acknowledges only what is valid in its state.
 struct Device {
+    const char* kind;
     int bank;
     int page;
-    std::map<std::uint32_t, Bytes> memory;
+    Bytes identity = {};    // over the identity block's first bytes (0xFEC0, 0xFEB0 for transceivers)
+    std::string model = {}; // further members of the device's scenario entry, JSON ("boot": "old")
+    std::map<std::uint32_t, Bytes> memory = {}; // over what the device holds from the factory
 };
 
 // The installation: a Brevano panel, its layout bitmaps (indexes per
@@ -48,9 +54,8 @@ struct Installation {
     std::vector<Device> devices;
     bool withIsolators = true;
     std::string status = "{}"; // the panel's status flags, as the scenario file writes them
-    // Devices that are more than plain memory; every device above is added to it.
-    std::function<std::shared_ptr<sim::PlainDeviceBus>()> makeDeviceBus;
 
+    std::vector<Device> allDevices() const;
     std::string json() const;
 };
 
@@ -72,7 +77,8 @@ struct Box {
     Answer answer = Answer::Ok;
 };
 
-// One procedure run against a fresh simulated installation.
+// One procedure run against a fresh simulated installation. Without faults
+// every device must have acknowledged every request it received.
 class UpdateRun {
   public:
     // Runs `kind` with the faults in place and the boxes answered in order.
@@ -83,23 +89,27 @@ class UpdateRun {
     const ScriptedSink& sink() const { return *sink_; }
     std::vector<std::string> boxTexts() const;
     sim::Counters counters() const { return sim_->counters(); }
-    // The device bus of the run, when the installation made its own.
-    sim::PlainDeviceBus* deviceBus() const { return bus_.get(); }
     std::vector<sim::wire::Request> frames() const { return sim_->frames(); }
     // The writes a device received, in order.
     std::vector<sim::MemoryWrite> writesTo(int bank, int page) const;
-    Bytes memory(int bank, int page, std::uint32_t address, std::size_t length) const {
-        return sim_->memory(bank, static_cast<std::uint8_t>(page), address, length);
-    }
+    // What the device's application reads back now (its flash and registers).
+    Bytes memory(int bank, int page, std::uint32_t address, std::size_t length) const;
+    // The device models as they are after the run.
+    sim::bus::KernelLoaderDevice kernelLoader(int bank, int page) const;
+    sim::bus::BlockLoaderDevice blockLoader(int bank, int page) const;
+    // Every request a device left unanswered because its state did not allow
+    // it, one line each, as the run left them.
+    const std::vector<std::string>& refused() const { return refused_; }
 
   private:
-    void makeInstallation(const Installation& installation);
-    void execute(const PeripheralSpec& kind, const std::vector<Box>& boxes, bool finalRun);
+    void execute(const Installation& installation, const PeripheralSpec& kind,
+                 const std::vector<sim::Fault>& faults, const std::vector<Box>& boxes, bool finalRun);
+    std::vector<std::string> refusedRequests(const Installation& installation) const;
 
     ManualClock clock_;
     std::unique_ptr<sim::Installation> sim_;
-    std::shared_ptr<sim::PlainDeviceBus> bus_;
     std::unique_ptr<ScriptedSink> sink_;
+    std::vector<std::string> refused_;
 };
 
 // What a device must hold after a good update: the application range of
@@ -127,6 +137,13 @@ struct Loaded {
     Bytes application;
 };
 void expectLoaded(const UpdateRun& run, const Loaded& loaded);
+
+// What the device's flash holds after its update, as its application reads
+// it: `kept` at `address` (the identity it had before) and the loader
+// family's ID code at its seven places. Independent of the program's
+// scramble table: the device decodes what it received by its own rule.
+void expectKept(const UpdateRun& run, int bank, int page, std::uint32_t address, const Bytes& kept,
+                const std::array<std::uint8_t, 7>& idCode);
 
 // Catalogue message n (English), with a device number where it has a %d.
 std::string message(int n);

@@ -23,8 +23,13 @@ Bytes keypadIdentity(int serial, const char* release, std::array<int, 4> tail = 
     return b;
 }
 
-Device keypad(int page, int kindByte, const Bytes& identity) {
-    return {keypadBank, page, {{0x0456, hex({0, 0, 0, kindByte, 0, 0, 0, 0, 0, 0, 0})}, {0xFEC0, identity}}};
+enum class Boot { Old, New };
+
+// A keypad of the kind byte 3 of its information block names.
+Device keypad(int page, int kindByte, const Bytes& identity, Boot boot, const std::string& more = "") {
+    return {"keypad", keypadBank, page, identity,
+            R"("keypadKind": )" + std::to_string(kindByte) + R"(, "boot": ")" +
+                (boot == Boot::New ? "new" : "old") + '"' + more};
 }
 
 const Bytes tolmKbOld = keypadIdentity(1, "1.00");
@@ -38,8 +43,9 @@ const Bytes tolmKbAlt = keypadIdentity(5, "1.00", {0x55, 0xAA, 0xA5, 0xA5});
 Installation keypadInstallation() {
     Installation inst;
     inst.layout = {{"keypadsConfigured", {0, 1, 2, 3, 4}}, {"keypadsKindB", {0, 4}}, {"keypadsLost", {}}};
-    inst.devices = {keypad(0, 0x00, tolmKbOld), keypad(1, 0x10, brisko), keypad(2, 0x18, ignored),
-                    keypad(3, 0x28, tolmKa), keypad(4, 0x00, tolmKbAlt)};
+    inst.devices = {keypad(0, 0x00, tolmKbOld, Boot::Old), keypad(1, 0x10, brisko, Boot::New),
+                    keypad(2, 0x18, ignored, Boot::Old), keypad(3, 0x28, tolmKa, Boot::Old),
+                    keypad(4, 0x00, tolmKbAlt, Boot::New)};
     return inst;
 }
 
@@ -72,6 +78,11 @@ TEST(KeypadUpdate, TwoSweepsAndFourKinds) {
     expectLoaded(run, keypadLoaded(4, 0x6F, TolmKeypadKernel, TolmKbAltNewBoot, 0x4800, tolmKbAlt));
     expectLoaded(run, keypadLoaded(1, 0x6F, BriskoQuilloKernel, BriskoNewBoot, 0x4000, brisko));
     expectLoaded(run, keypadLoaded(3, 0x05, TolmKeypadKernel, TolmKaOldBoot, 0x4800, tolmKa));
+    const std::pair<int, const Bytes*> updated[] = {
+        {0, &tolmKbOld}, {4, &tolmKbAlt}, {1, &brisko}, {3, &tolmKa}};
+    for (const auto& [page, identity] : updated)
+        expectKept(run, keypadBank, page, 0xFEC0, Bytes(identity->begin(), identity->begin() + 16),
+                   device_secrets::flashIdFamilyB);
     EXPECT_TRUE(run.writesTo(keypadBank, 2).empty()) << "kind 0x18 is never updated";
     EXPECT_EQ(run.memory(keypadBank, 3, 0x0C00, 13), ascii("verifica 128k")) << "memory check of the TOLM-KA";
     EXPECT_EQ(run.counters().busStarts, 2) << "keypads start the bus twice";
@@ -79,7 +90,10 @@ TEST(KeypadUpdate, TwoSweepsAndFourKinds) {
 
 TEST(KeypadUpdate, FailuresAndRetries) {
     Installation quilloFirst = keypadInstallation();
-    quilloFirst.devices[1] = keypad(1, 0x08, keypadIdentity(2, "1.04"));
+    quilloFirst.devices[1] = keypad(1, 0x08, keypadIdentity(2, "1.04"), Boot::New);
+    Installation smallQuillo = keypadInstallation();
+    smallQuillo.devices[1] =
+        keypad(1, 0x08, keypadIdentity(2, "1.04"), Boot::New, R"(, "largeMemory": false)");
     const std::string briskoUpdating = message(15, 2);
     const std::string all = found + message(203) + message(17, 1) + message(17, 5) + briskoUpdating +
                             message(18, 4) + message(24);
@@ -95,6 +109,12 @@ TEST(KeypadUpdate, FailuresAndRetries) {
         {"a Quillo failing the memory check: box 207, the others still updated",
          quilloFirst,
          {{readFrom(keypadBank, 1, 0x0C00)}},
+         {{message(207, 2)}, {message(90)}},
+         found + message(203) + message(17, 1) + message(17, 5) + message(18, 4) + message(24),
+         2},
+        {"a Quillo without the memory: box 207, the others still updated",
+         smallQuillo,
+         {},
          {{message(207, 2)}, {message(90)}},
          found + message(203) + message(17, 1) + message(17, 5) + message(18, 4) + message(24),
          2},
@@ -152,5 +172,9 @@ TEST(KeypadUpdate, RetriedWriteResumesTheKeypadFromRegister000B) {
     const Bytes expected =
         expectedApplication(imageForBrand(BriskoNewBoot, 1), 0x4000, 0xC000,
                             Bytes(brisko.begin(), brisko.begin() + 16), device_secrets::flashIdFamilyB, true);
-    EXPECT_EQ(run.memory(keypadBank, 1, 0x4000, 0xC000), expected);
+    const sim::bus::LoaderRecord record = run.kernelLoader(keypadBank, 1).record();
+    EXPECT_EQ(record.programmingRestarts, 1);
+    EXPECT_TRUE(record.application == expected) << "the range as the second pass wrote it";
+    expectKept(run, keypadBank, 1, 0xFEC0, Bytes(brisko.begin(), brisko.begin() + 16),
+               device_secrets::flashIdFamilyB);
 }

@@ -27,11 +27,11 @@ Bytes prefix(const Bytes& bytes, std::size_t count) {
 
 // --- expanders ---
 
+// An expander whose information block carries these bytes 1 and 7.
 Device expander(int page, int byte1, int byte7) {
-    return {expanderBank,
-            page,
-            {{0x0406, hex({0, byte1, 0, 0, 0, 0, 0, byte7, 0, 0, 0, 0})},
-             {0xFEC0, ascii("EX000000000000" + std::to_string(10 + page))}}};
+    return {"expander", expanderBank,
+            page,       ascii("EX000000000000" + std::to_string(10 + page)),
+            "",         {{0x0406, hex({0, byte1, 0, 0, 0, 0, 0, byte7, 0, 0, 0, 0})}}};
 }
 
 } // namespace
@@ -51,6 +51,7 @@ TEST(ExpanderUpdate, SkipsRadioAndUnknownUnitsAndLogsAFailedReset) {
     expectLoaded(run, {expanderBank, 0, 0x0404, 0x05, ExpanderKernel, 0x2800, 31 * 50, 0xE000,
                        expectedApplication(imageForBrand(ExpanderImage, 1), 0xE000, 0x2000, identity,
                                            device_secrets::flashIdFamilyA, false)});
+    expectKept(run, expanderBank, 0, 0xFEC0, identity, device_secrets::flashIdFamilyA);
     for (int page : {1, 2})
         EXPECT_TRUE(run.writesTo(expanderBank, page).empty());
 }
@@ -73,9 +74,9 @@ Device communicator(const std::string& moduleRelease, int calibration, const cha
         identity.push_back(static_cast<std::uint8_t>(word));
         identity.push_back(0);
     }
-    Bytes module = ascii(moduleRelease);
-    module.push_back(0);
-    return {gsmBank, 0, {{0x000C, module}, {0xFEC0, identity}}};
+    return {"gsm", gsmBank, 0, identity,
+            R"("moduleRelease": ")" + moduleRelease + R"(", "release": ")" + hardware + R"(", "kernelB": )" +
+                (word22 == 1 ? "true" : "false") + R"(, "boot": ")" + (word24 == 1 ? "new" : "old") + '"'};
 }
 
 Installation gsmInstallation(Device device, std::vector<int> enrolled = {0}) {
@@ -96,11 +97,13 @@ TEST(GsmCommunicatorUpdate, CurrentHardwareGetsTheWholeBlockWithIdentityAtImageO
 
     EXPECT_EQ(run.sink().logText(),
               found + message(203) + message(168, 1) + message(215) + acceptedModule + "\n" + message(24));
-    Bytes kept = prefix(device.memory.at(0xFEC0), 18);
+    Bytes kept = prefix(device.identity, 18);
     kept[16] = kept[17] = 0;
     expectLoaded(run, {gsmBank, 0, 0x040E, 0x22, GsmSecondKernel, 0x0400, 41 * 50, 0x0000,
                        expectedApplication(imageForBrand(GsmSecondImage, 1), 0x4000, 0x10000, kept,
                                            device_secrets::flashIdFamilyB, true)});
+    // Image offset 0xFEC0 is the device's flash address 0xFEC0.
+    expectKept(run, gsmBank, 0, 0xFEC0, kept, device_secrets::flashIdFamilyB);
     EXPECT_EQ(run.counters().busStarts, 1);
 }
 
@@ -108,10 +111,10 @@ TEST(GsmCommunicatorUpdate, OldHardwareAfterConfirmation) {
     const Device device = communicator(acceptedModule, 200, "1.10", 1, 0);
     const UpdateRun run(gsmInstallation(device), PeripheralKinds::gsmCommunicator, {},
                         {{message(187), Answer::Yes}, {message(90)}});
-    expectLoaded(
-        run, {gsmBank, 0, 0x040E, 0x05, GsmSecondKernel, 0x0400, 41 * 50, 0x4800,
-              expectedApplication(GsmOldHardwareImageB, 0x4800, 0xB800, prefix(device.memory.at(0xFEC0), 16),
-                                  device_secrets::flashIdFamilyB, true)});
+    expectLoaded(run, {gsmBank, 0, 0x040E, 0x05, GsmSecondKernel, 0x0400, 41 * 50, 0x4800,
+                       expectedApplication(GsmOldHardwareImageB, 0x4800, 0xB800, prefix(device.identity, 16),
+                                           device_secrets::flashIdFamilyB, true)});
+    expectKept(run, gsmBank, 0, 0xFEC0, prefix(device.identity, 16), device_secrets::flashIdFamilyB);
 }
 
 TEST(GsmCommunicatorUpdate, EndsThatStillStartTheBus) {
@@ -173,11 +176,11 @@ namespace {
 
 // --- wireless transceiver ---
 
+// A radio unit with this name, or (not radio) a reader in the same bitmaps.
 Device radioUnit(int page, const std::string& name, bool radio = true) {
-    Bytes block = ascii("TR00000007");
-    const Bytes text = ascii(name);
-    block.insert(block.end(), text.begin(), text.end());
-    return {readerBank, page, {{0x0406, hex({1, 0, radio ? 0x80 : 0, 0})}, {0xFEB0, block}}};
+    if (!radio)
+        return {"reader", readerBank, page};
+    return {"transceiver", readerBank, page, ascii("TR00000007"), R"("name": ")" + name + '"'};
 }
 
 Installation transceiverInstallation(std::vector<Device> devices) {
@@ -197,6 +200,7 @@ TEST(TransceiverUpdate, UpdatesOnlyRadioUnitsNamedTolmMInterface) {
     expectLoaded(run, {readerBank, 1, 0x0404, 0x05, TransceiverKernel, 0x0400, 31 * 50, 0x4000,
                        expectedApplication(TransceiverImage, 0x4000, 0xC000, ascii("TR00000007"),
                                            device_secrets::flashIdFamilyC, true, 0xFEB0)});
+    expectKept(run, readerBank, 1, 0xFEB0, ascii("TR00000007"), device_secrets::flashIdFamilyC);
 }
 
 TEST(TransceiverUpdate, ClosingTexts) {
@@ -239,7 +243,7 @@ Installation powerCardInstallation(const char* release = "5.1") {
     inst.release = release;
     if (std::string(release) == "5.1")
         inst.layout = {{"powerCardConfigured", {0}}, {"powerCardLost", {}}};
-    inst.devices = {{powerCardBank, 0, {{0x0432, hex({1, 0})}, {0xFEC0, powerIdentity}}}};
+    inst.devices = {{"powerCard", powerCardBank, 0, powerIdentity}};
     return inst;
 }
 
@@ -251,6 +255,7 @@ TEST(PowerCardUpdate, PresenceCheckThenTheEngine) {
     expectLoaded(run, {powerCardBank, 0, 0x0404, 0x05, PowerCardKernel, 0x2400, 31 * 50, 0xE000,
                        expectedApplication(PowerCardImage, 0xE000, 0x2000, powerIdentity,
                                            device_secrets::flashIdFamilyA, false)});
+    expectKept(run, powerCardBank, 0, 0xFEC0, powerIdentity, device_secrets::flashIdFamilyA);
     for (int page = 0; page < 15; ++page)
         EXPECT_TRUE(run.writesTo(isolatorBank, page).empty()) << "no isolator preparation";
 }

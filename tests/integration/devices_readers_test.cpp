@@ -33,10 +33,10 @@ Installation readerInstallation() {
                    {"readersLost", {3}},
                    {"readersExcluded", {}}};
     inst.devices = {
-        {readerBank, 0, {{0x0406, hex({1, 0, 0, 0})}, {0xFEC0, identityNewBoot}}},
-        {readerBank, 1, {{0x0406, hex({1, 0, 0, 0})}, {0xFEC0, identityOldBoot}}},
-        {readerBank, 2, {{0x0406, hex({1, 0, 0x80, 0})}, {0xFEC0, identityOldBoot}}},
-        {readerBank, 3, {{0x0406, hex({1, 0, 0, 0})}, {0xFEC0, identityOldBoot}}},
+        {"reader", readerBank, 0, identityNewBoot},
+        {"reader", readerBank, 1, identityOldBoot, R"("boot": "old")"},
+        {"transceiver", readerBank, 2},
+        {"reader", readerBank, 3, identityOldBoot, R"("boot": "old")"},
     };
     return inst;
 }
@@ -75,7 +75,7 @@ void expectReaderUpdated(const UpdateRun& run, int page, const BrandImages& imag
     const auto writes = run.writesTo(readerBank, page);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.front().data, Bytes{command});
-    EXPECT_EQ(run.memory(readerBank, page, 0x2800, 0x41A),
+    EXPECT_EQ(run.kernelLoader(readerBank, page).record().kernel,
               Bytes(kernel.begin() + 0x2800, kernel.begin() + 0x2C1A));
     EXPECT_EQ(writes[4 + 21].data, Bytes{kernel[0x2C1A]}) << "autoexecution byte";
     EXPECT_EQ(writes.back().data, Bytes{kernel[0xE000]}) << "RESET byte";
@@ -83,6 +83,8 @@ void expectReaderUpdated(const UpdateRun& run, int page, const BrandImages& imag
                                                Bytes(identity.begin(), identity.begin() + 16),
                                                device_secrets::flashIdFamilyA, false);
     EXPECT_EQ(run.memory(readerBank, page, 0xE000, 0x2000), expected);
+    expectKept(run, readerBank, page, 0xFEC0, Bytes(identity.begin(), identity.begin() + 16),
+               device_secrets::flashIdFamilyA);
 }
 
 void expectUntouched(const UpdateRun& run, int bank, int page) {
@@ -117,6 +119,9 @@ TEST(ReaderUpdate, UpdatesEachSelectedReaderWithItsOwnIdentityAndBootImage) {
         expectReaderUpdated(run, 1, kind.oldBoot, kind.kernel, identityOldBoot, 0x05);
         EXPECT_EQ(writeSequence(run, readerBank, 2).size(), 0u) << "the radio unit is only read";
         expectUntouched(run, readerBank, 3);
+        for (int page = 0; page < 15; ++page)
+            EXPECT_EQ(run.blockLoader(isolatorBank, page).record().preparations, 1)
+                << "isolator " << page + 1 << " made ready with 0xF8 and 0x45";
         EXPECT_EQ(run.counters().busStops, 4);
         EXPECT_EQ(run.counters().busStarts, 1);
         EXPECT_EQ(run.sink().beginCount(), 1);

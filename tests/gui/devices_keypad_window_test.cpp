@@ -103,6 +103,9 @@ TEST_F(KeypadWindowTest, KeypadButtonUpdatesTheDemoKeypads) {
                        english(15, 1) + english(16, 2) + "Update completed successfully!\n");
     EXPECT_EQ(installation.counters().busStops, 4);
     EXPECT_EQ(installation.counters().busStarts, 2);
+    for (std::uint8_t page = 0; page < 15; ++page)
+        EXPECT_EQ(sim::bus::blockLoaderDevice(installation, 70, page).value().record().preparations, 1)
+            << "isolator " << page + 1 << " made ready";
     for (const DemoKeypad& keypad : demoKeypads) {
         SCOPED_TRACE("keypad " + std::to_string(keypad.page + 1));
         const auto device =

@@ -128,11 +128,11 @@ UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kin
         placed.push_back({sim::FaultKind::BadChecksum, frame, fault.count});
     }
     execute(installation, kind, placed, boxes, true);
-    refused_ = refusedRequests(installation);
     // A lost acknowledge makes the link repeat what the device already did,
     // which its new state may refuse; without faults nothing may be refused.
     if (faults.empty())
-        EXPECT_EQ(refused_, std::vector<std::string>{}) << "requests the devices' states did not allow";
+        EXPECT_EQ(refusedRequests(installation), std::vector<std::string>{})
+            << "requests the devices' states did not allow";
 }
 
 UpdateRun::~UpdateRun() = default;

@@ -97,19 +97,16 @@ class UpdateRun {
     // The device models as they are after the run.
     sim::bus::KernelLoaderDevice kernelLoader(int bank, int page) const;
     sim::bus::BlockLoaderDevice blockLoader(int bank, int page) const;
-    // Every request a device left unanswered because its state did not allow
-    // it, one line each, as the run left them.
-    const std::vector<std::string>& refused() const { return refused_; }
 
   private:
     void execute(const Installation& installation, const PeripheralSpec& kind,
                  const std::vector<sim::Fault>& faults, const std::vector<Box>& boxes, bool finalRun);
+    // Every request a device left unanswered because its state did not allow it, one line each.
     std::vector<std::string> refusedRequests(const Installation& installation) const;
 
     ManualClock clock_;
     std::unique_ptr<sim::Installation> sim_;
     std::unique_ptr<ScriptedSink> sink_;
-    std::vector<std::string> refused_;
 };
 
 // What a device must hold after a good update: the application range of

@@ -22,6 +22,7 @@ HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
         return HighSpeedOutcome::Refused;
     }
 
+    const bool wasHighSpeed = link.highSpeed();
     link.setHighSpeed(true);
     link.open(portNumber);
     link.setRetries(probeAttempts);
@@ -34,7 +35,8 @@ HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
 
     link.setHighSpeed(false);
     if (link.open(portNumber) != 0) {
-        // Nothing was commanded: the link must stay at the panel's speed.
+        // Nothing was commanded: the link stays at the speed the panel had.
+        link.setHighSpeed(wasHighSpeed);
         sink.ask(openFailureMessage(link), messageCaption, AskButtons::Ok);
         return HighSpeedOutcome::PortUnavailable;
     }

@@ -45,11 +45,17 @@ TEST_F(HighSpeedSwitchTest, SilentPanelIsToldFourTimesToSwitch) {
 
 TEST_F(HighSpeedSwitchTest, PortThatCannotBeOpenedLeavesTheSpeedAlone) {
     link.setPortMap(ComPortMap({}, false));
-    sink.answer(Answer::Ok);
-    EXPECT_EQ(switchToHighSpeed(sink, 4), HighSpeedOutcome::PortUnavailable);
-    EXPECT_FALSE(link.highSpeed());
-    ASSERT_EQ(sink.questions().size(), 1u);
-    EXPECT_EQ(sink.questions()[0].text.rfind(MessageCatalogue::text(76), 0), 0u) << sink.questions()[0].text;
+    for (const bool switchedBefore : {false, true}) {
+        SCOPED_TRACE(switchedBefore ? "switched before" : "at 57600");
+        link.setHighSpeed(switchedBefore);
+        sink.answer(Answer::Ok);
+        EXPECT_EQ(switchToHighSpeed(sink, 4), HighSpeedOutcome::PortUnavailable);
+        EXPECT_EQ(link.highSpeed(), switchedBefore);
+        ASSERT_FALSE(sink.questions().empty());
+        const std::string& box = sink.questions().back().text;
+        EXPECT_EQ(box.rfind(MessageCatalogue::text(76), 0), 0u) << box;
+    }
+    EXPECT_EQ(sink.questions().size(), 2u);
 }
 
 } // namespace

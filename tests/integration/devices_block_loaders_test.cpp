@@ -57,7 +57,7 @@ TEST(SirenUpdate, BlockLoaderWithStatusPolling) {
     EXPECT_EQ(run.sink().logText(), found + message(162, 1) + message(162, 4) + message(24));
     EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(170), message(90)}));
     const Bytes firmware(SirenImage.begin(), SirenImage.begin() + 128 * 128);
-    for (int page : {0, 3}) {
+    for (const int page : std::array{0, 3}) {
         const sim::bus::BlockRecord record = run.blockLoader(sirenBank, page).record();
         EXPECT_TRUE(record.firmware == firmware) << "siren " << page + 1;
         EXPECT_EQ(record.blocks, allBlocks()) << "siren " << page + 1;
@@ -137,7 +137,7 @@ TEST(IsolatorUpdate, EveryIdleIsolatorThatAnswersWithTheBusRestartedBetween) {
         log += message(184, number);
     EXPECT_EQ(run.sink().logText(), log + message(24));
     const Bytes firmware(IsolatorImage.begin(), IsolatorImage.begin() + 128 * 64);
-    for (int page : {0, 1}) {
+    for (const int page : std::array{0, 1}) {
         const sim::bus::BlockRecord record = run.blockLoader(isolatorBank, page).record();
         EXPECT_TRUE(record.firmware == firmware) << "isolator " << page + 1;
         EXPECT_EQ(record.blocks, allBlocks()) << "isolator " << page + 1;

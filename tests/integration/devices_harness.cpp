@@ -130,9 +130,10 @@ UpdateRun::UpdateRun(const Installation& installation, const PeripheralSpec& kin
     execute(installation, kind, placed, boxes, true);
     // A lost acknowledge makes the link repeat what the device already did,
     // which its new state may refuse; without faults nothing may be refused.
-    if (faults.empty())
+    if (faults.empty()) {
         EXPECT_EQ(refusedRequests(installation), std::vector<std::string>{})
             << "requests the devices' states did not allow";
+    }
 }
 
 UpdateRun::~UpdateRun() = default;

@@ -75,8 +75,9 @@ TEST(SimBusStates, LoaderIgnoresWhatItsStateDoesNotExpect) {
         SCOPED_TRACE(c.name);
         Reader reader;
         reader.reach(c.state);
-        if (c.startBusFirst)
+        if (c.startBusFirst) {
             ASSERT_TRUE(startBus(reader.r));
+        }
         EXPECT_FALSE(write(reader.r, kReaders, 0, c.address, c.data));
         EXPECT_EQ(reader.state(), c.state);
         EXPECT_FALSE(loaderDevice(reader.r, kReaders, 0).record().applicationComplete);

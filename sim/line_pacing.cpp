@@ -67,10 +67,14 @@ bool sendBytes(int fd, const Bytes& bytes, int baud, bool pace, std::size_t requ
                 return false;
             sent = due;
         }
-        // Sleeps of at least a millisecond: the bytes of that time leave together.
-        if (sent < bytes.size())
-            std::this_thread::sleep_until(std::max<Clock::time_point>(
-                start + perByte * static_cast<long>(sent), Clock::now() + std::chrono::milliseconds(1)));
+        // Sleeps of about a millisecond, so the bytes of that time leave together, but
+        // never past the moment the last byte is due: the reply must not end late.
+        if (sent < bytes.size()) {
+            const Clock::time_point nextDue = start + perByte * static_cast<long>(sent);
+            const Clock::time_point lastDue = start + perByte * static_cast<long>(bytes.size() - 1);
+            const Clock::time_point batchEnd = Clock::now() + std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(std::max(nextDue, std::min(batchEnd, lastDue)));
+        }
     }
     return true;
 }

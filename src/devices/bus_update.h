@@ -2,7 +2,7 @@
 
 #include "app/procedure_context.h"
 #include "app/progress_sink.h"
-#include "devices/peripheral_spec.h"
+#include "devices/peripheral_kind.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/peripheral_spec.h"
+#include "devices/peripheral_kind.h"
 
 // Each kind's loop over its selected devices, between STOP and START.
 BusOutcome updateReaders(BusUpdate& run, DeviceBitmap selection);

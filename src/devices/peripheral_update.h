@@ -2,7 +2,7 @@
 
 #include "app/procedure_context.h"
 #include "app/progress_sink.h"
-#include "devices/peripheral_spec.h"
+#include "devices/peripheral_kind.h"
 
 // The whole update of one bus device kind, from a button of the main window:
 // panel checks, the kind's selection from the panel's bitmaps, STOP, each

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/clock.h"
-#include "devices/peripheral_spec.h"
+#include "devices/peripheral_kind.h"
 #include "sim/bus/inspection.h"
 #include "sim/installation.h"
 #include "support/scripted_sink.h"

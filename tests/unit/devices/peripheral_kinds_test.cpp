@@ -1,4 +1,4 @@
-#include "devices/peripheral_spec.h"
+#include "devices/peripheral_kind.h"
 #include "images/device_secrets.h"
 
 #include <gtest/gtest.h>

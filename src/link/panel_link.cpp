@@ -107,6 +107,26 @@ void PanelLink::dropPort() {
     port_.reset();
 }
 
+// ---------------------------------------------------------------- raw bytes
+
+void PanelLink::discardInput() {
+    if (port_)
+        port_->discardInput();
+}
+
+int PanelLink::writeRaw(const std::uint8_t* data, std::size_t count) {
+    if (!port_)
+        return 1;
+    const int written = port_->write(data, count, writeTimeoutMs(count, port_->baud()));
+    return written == static_cast<int>(count) ? 0 : 1;
+}
+
+int PanelLink::readRaw(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
+    if (!port_)
+        return -1;
+    return port_->read(destination, count, timeoutMs);
+}
+
 // ---------------------------------------------------------------- single frames
 
 int PanelLink::exchange(std::span<std::uint8_t> request, std::span<std::uint8_t> reply, unsigned timeoutMs,

@@ -3,6 +3,7 @@
 #include "link/com_port_map.h"
 #include "link/serial_port.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -60,6 +61,15 @@ class PanelLink {
     // 24-bit addressed read of a device (the GSM communicator) in 20-byte frames. 0 or -1.
     int readExtendedBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length,
                           std::uint8_t device);
+
+    // --- raw bytes on the serial port, outside the frame protocol (boot loaders) ---
+    // Throws away what waits on the open serial port.
+    void discardInput();
+    // Writes the bytes on the open serial port: 0, or 1 when the port is not open or the write fails.
+    int writeRaw(const std::uint8_t* data, std::size_t count);
+    // Reads up to `count` bytes within timeoutMs: the count read (0 when nothing came),
+    // -1 when the port is not open or fails.
+    int readRaw(std::uint8_t* destination, std::size_t count, unsigned timeoutMs);
 
     // --- command helpers: 0 or 1 ------------------------------------------------
     // Two zero bytes written at a panel register (bank 0, page 0).

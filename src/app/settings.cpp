@@ -2,10 +2,14 @@
 
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
+
+std::string settingsDirectory;
 
 wxString fromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
@@ -29,7 +33,7 @@ bool parseDecimal(const std::string& text, long& value) {
 } // namespace
 
 Settings::Settings(const std::string& applicationName)
-    : config_(std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fileName,
+    : config_(std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
                                              wxEmptyString,
                                              wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH)) {
     // Host names, user names and passwords are stored as typed: a '$' in them
@@ -39,8 +43,18 @@ Settings::Settings(const std::string& applicationName)
 
 Settings::~Settings() = default;
 
+void Settings::setDirectory(const std::string& directory) {
+    settingsDirectory = directory;
+}
+
+std::string Settings::path() {
+    if (settingsDirectory.empty())
+        return fileName;
+    return settingsDirectory + "/" + fileName;
+}
+
 bool Settings::exists() {
-    return wxFileExists(fileName);
+    return wxFileExists(fromUtf8(path()));
 }
 
 long Settings::readInt(const std::string& key, long defaultValue) const {
@@ -61,16 +75,36 @@ bool Settings::hasKey(const std::string& key) const {
     return config_->HasEntry(fromUtf8(key));
 }
 
+// The file is written into its directory, which the first write makes.
+void Settings::prepareDirectory() {
+    if (!settingsDirectory.empty() && !wxFileName::DirExists(fromUtf8(settingsDirectory)))
+        wxFileName::Mkdir(fromUtf8(settingsDirectory), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
 void Settings::writeInt(const std::string& key, long value) {
+    prepareDirectory();
     config_->Write(fromUtf8(key), value);
 }
 
 void Settings::writeText(const std::string& key, const std::string& value) {
+    prepareDirectory();
     config_->Write(fromUtf8(key), fromUtf8(value));
 }
 
 bool Settings::flush() {
     return config_->Flush();
+}
+
+std::string chooseSettingsDirectory() {
+    if (wxFileExists(Settings::fileName))
+        return "";
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && configHome[0] == '/')
+        return std::string(configHome) + "/vesta_update";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config/vesta_update";
+    return "";
 }
 
 int languageIndexFrom(long storedValue) {

@@ -5,9 +5,10 @@
 
 class wxFileConfig;
 
-// The settings file "vesta_update.fc" of the current directory. Each user
-// opens it, reads or writes its keys, flushes and lets it go; nothing keeps
-// it open. A missing file reads as defaults and is created by the first write.
+// The settings file "vesta_update.fc", in the current directory unless the
+// program chose another directory at start. Each user opens it, reads or
+// writes its keys, flushes and lets it go; nothing keeps it open. A missing
+// file reads as defaults and is created, with its directory, by the first write.
 class Settings {
   public:
     static constexpr const char* fileName = "vesta_update.fc";
@@ -20,7 +21,11 @@ class Settings {
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    // True when the file is present in the current directory.
+    // The directory of the file for every later user; empty means the current directory.
+    static void setDirectory(const std::string& directory);
+    // Where the file is (or will be created).
+    static std::string path();
+    // True when the file is present.
     static bool exists();
 
     // The stored value, or the default when the key is absent or not a number.
@@ -35,8 +40,15 @@ class Settings {
     bool flush();
 
   private:
+    static void prepareDirectory();
+
     std::unique_ptr<wxFileConfig> config_;
 };
+
+// Where the program keeps its settings: the current directory when a
+// "vesta_update.fc" is already there (an existing installation), otherwise
+// the user's own directory, $XDG_CONFIG_HOME/vesta_update (~/.config/vesta_update).
+std::string chooseSettingsDirectory();
 
 // The language index of /parametri/lingua: 0 Italian, 1 English, 2 Hungarian;
 // any other value means Italian.

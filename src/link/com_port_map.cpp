@@ -53,3 +53,11 @@ std::optional<std::string> ComPortMap::devicePath(int comNumber) const {
         return found->second.empty() ? std::nullopt : std::optional<std::string>(found->second);
     return useDefaults_ ? defaultDevicePath(comNumber) : std::nullopt;
 }
+
+std::vector<int> ComPortMap::comNumbers() const {
+    std::vector<int> numbers;
+    for (int com = 1; com <= highestComNumber; ++com)
+        if (devicePath(com))
+            numbers.push_back(com);
+    return numbers;
+}

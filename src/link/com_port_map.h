@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The Windows device name of COM port n: "com%d" for 1 to 9, "\\.\com%d" from 10.
 std::string windowsDeviceName(int comNumber);
@@ -24,6 +25,8 @@ class ComPortMap {
     static ComPortMap fromSettings();
 
     std::optional<std::string> devicePath(int comNumber) const;
+    // Every COM number that names a device, in ascending order.
+    std::vector<int> comNumbers() const;
 
   private:
     std::map<int, std::string> explicitPaths_;

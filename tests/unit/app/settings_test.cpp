@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -164,3 +165,58 @@ TEST(LanguageIndex, OnlyTheThreeLanguagesAreTakenAsTheyAre) {
 }
 
 } // namespace
+
+// The installed program keeps its file in the user's own directory, unless an
+// existing installation already has one in the current directory.
+class SettingsLocationTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        previousConfigHome_ = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", (directory_ / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        Settings::setDirectory("");
+        if (previousConfigHome_)
+            setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SettingsTest::TearDown();
+    }
+
+    std::optional<std::string> previousConfigHome_;
+};
+
+TEST_F(SettingsLocationTest, ExistingFileInTheCurrentDirectoryStaysThePlace) {
+    writeFile("[parametri]\nlingua=1\n");
+    EXPECT_EQ(chooseSettingsDirectory(), "");
+}
+
+TEST_F(SettingsLocationTest, WithoutALocalFileTheUsersConfigDirectoryIsCreatedByTheFirstWrite) {
+    const std::string directory = chooseSettingsDirectory();
+    EXPECT_EQ(directory, (directory_ / "config" / "vesta_update").string());
+    Settings::setDirectory(directory);
+    {
+        Settings settings(Settings::mainWindowApp);
+        EXPECT_EQ(settings.readInt("/parametri/lingua", 0), 0);
+    }
+    EXPECT_FALSE(fs::exists(directory)) << "reading must not create the directory";
+    {
+        Settings settings(Settings::mainWindowApp);
+        settings.writeInt("/parametri/lingua", 2);
+        EXPECT_TRUE(settings.flush());
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(directory) / Settings::fileName));
+    EXPECT_FALSE(fs::exists(Settings::fileName));
+    EXPECT_TRUE(Settings::exists());
+    Settings settings(Settings::mainWindowApp);
+    EXPECT_EQ(settings.readInt("/parametri/lingua", 0), 2);
+}
+
+TEST_F(SettingsLocationTest, WithoutXdgConfigHomeTheHomeConfigDirectoryIsUsed) {
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(chooseSettingsDirectory(), std::string(home) + "/.config/vesta_update");
+}

@@ -57,6 +57,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1) {
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
+    logMenu_ = std::make_unique<LogContextMenu>(*updatePage_->log());
     connectControls();
     lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     secondTimer_.Start(1000);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/procedure_context.h"
+#include "ui/log_context_menu.h"
 #include "ui/procedure_table.h"
 #include "ui/window_progress_sink.h"
 
@@ -36,6 +37,7 @@ class vesta_updateFrame : public wxFrame {
     void closeWhenIdle();
 
     ProgressSink& progressSink() { return *sink_; }
+    LogContextMenu& logMenu() { return *logMenu_; }
     // The notice of a refused close; nullptr until a close was refused.
     CloseRefusedNotice* closeRefusedNotice() const { return closeRefusedNotice_; }
     ProcedureContext& procedureContext() { return context_; }
@@ -71,6 +73,7 @@ class vesta_updateFrame : public wxFrame {
 
     ProcedureContext context_;
     std::unique_ptr<WindowProgressSink> sink_;
+    std::unique_ptr<LogContextMenu> logMenu_;
     CloseRefusedNotice* closeRefusedNotice_ = nullptr;
     bool windowReady_ = false;
     bool procedureRunning_ = false;

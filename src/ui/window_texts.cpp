@@ -29,3 +29,17 @@ wxString procedureNotAvailableText(const wxString& label) {
                                      ": not available in this build\n",
                                      ": ebben a változatban nem érhető el\n");
 }
+
+wxString copyLogText() {
+    return inCurrentLanguage("Copia", "Copy", "Másolás");
+}
+
+wxString saveLogText() {
+    return inCurrentLanguage("Salva log…", "Save log…", "Napló mentése…");
+}
+
+wxString logNotSavedText(const wxString& path) {
+    return inCurrentLanguage("Impossibile scrivere il file ", "Unable to write the file ",
+                             "Nem sikerült írni a fájlt: ") +
+           path;
+}

@@ -8,3 +8,7 @@
 wxString closeRefusedText();
 // Logged by a control whose procedure is not in this build; label names the control.
 wxString procedureNotAvailableText(const wxString& label);
+// The log's context menu: copy, save to a file, and a file that cannot be written.
+wxString copyLogText();
+wxString saveLogText();
+wxString logNotSavedText(const wxString& path);

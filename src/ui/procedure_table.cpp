@@ -1,6 +1,7 @@
 #include "ui/procedure_table.h"
 
 #include "devices/peripheral_update.h"
+#include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
 #include "ui/main_window_ids.h"
@@ -37,6 +38,14 @@ Procedure forBrand(BrandRunTarget target, Procedure update) {
 
 Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
     return forBrand(BrandRunTarget::Device, peripheralUpdate(kind));
+}
+
+// A procedure that reports everything through the sink.
+Procedure withoutResult(void (*procedure)(ProgressSink&, ProcedureContext&)) {
+    return [procedure](ProgressSink& sink, ProcedureContext& context) {
+        procedure(sink, context);
+        return 0;
+    };
 }
 
 int searchPanelForPort(ProgressSink& sink, ProcedureContext& context) {
@@ -77,7 +86,7 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON18, {}}, // panel model conversion
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
-        {ID_BUTTON23, {}},                                           // power supply update
+        {ID_BUTTON23, withoutResult(runPowerSupplyUpdate)},          // power supply update
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.

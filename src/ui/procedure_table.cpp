@@ -1,5 +1,6 @@
 #include "ui/procedure_table.h"
 
+#include "devices/modem_update.h"
 #include "devices/peripheral_update.h"
 #include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
@@ -73,7 +74,7 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON3, peripheralUpdate(PeripheralKinds::wallReader)},  // wall-mounted reader update
         {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
         {ID_BUTTON5, peripheralUpdate(PeripheralKinds::expanders)},   // expansion update
-        {ID_BUTTON6, {}},                                             // modem update
+        {ID_BUTTON6, withoutResult(runModemUpdate)},                  // modem update
         {ID_BUTTON7, {}}, // voice board update (the voice button asks to stop while it runs)
         {ID_BUTTON8, peripheralUpdate(PeripheralKinds::transceiver)},      // wireless transceiver update
         {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update

@@ -41,7 +41,7 @@ Bytes applyFault(Bytes reply, const std::optional<Fault>& fault) {
 } // namespace
 
 NetworkBoard::NetworkBoard(Panel& panel, BoardConfig config)
-    : panel_(panel), config_(std::move(config)), unlocked_(config_.unlocked) {
+    : panel_(panel), config_(std::move(config)), loader_(config_.loader), unlocked_(config_.unlocked) {
     // The newer board takes its restart command on the next port up.
     for (int attempt = 0; attempt < 50; ++attempt) {
         mainListener_ = std::make_unique<Listener>(0);
@@ -173,6 +173,10 @@ void NetworkBoard::servePlain(Stream& stream) {
         Bytes header = readRequest(stream, wire::kHeaderSize);
         if (header.size() < wire::kHeaderSize)
             return;
+        if (config_.kind == BoardKind::Older && OlderBoardLoader::isCommandRecord(header)) {
+            loader_.serve(stream, header);
+            return;
+        }
         // Extended reads travel unscrambled on the LAN.
         const bool isScrambled = header[0] != kExtendedRead;
         if (isScrambled)

@@ -2,6 +2,7 @@
 
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/net/older_board_loader.h"
 #include "sim/panel.h"
 #include "src/images/device_secrets.h"
 
@@ -34,6 +35,8 @@ struct BoardConfig {
     bool unlocked = false;
     // What the newer board answers to the login probe.
     std::uint8_t probeAnswer = device_secrets::loginProbeAnswer;
+    // Older board: its own firmware loader, reached by a command record first on a connection.
+    OlderLoaderConfig loader;
 };
 
 struct BoardCounters {
@@ -70,6 +73,9 @@ class NetworkBoard {
     void advanceClock(std::int64_t milliseconds) { clockOffsetMs_ += milliseconds; }
 
     bool unlocked();
+    // What the older board's loader received so far.
+    OlderLoaderRecord loaderRecord() const { return loader_.record(); }
+    const Bytes& loaderIdentity() const { return loader_.identity(); }
     BoardCounters counters();
     // The raw bytes each connection brought, in order.
     std::vector<Bytes> transcripts();
@@ -98,6 +104,7 @@ class NetworkBoard {
     BoardCounters counters_;
     std::vector<Bytes> transcripts_;
     FaultPlan faults_;
+    OlderBoardLoader loader_;
     bool unlocked_;
     std::int64_t unlockTimeMs_ = 0;
     std::atomic<std::int64_t> clockOffsetMs_{0};

@@ -1,6 +1,7 @@
 #include "ui/procedure_table.h"
 
 #include "devices/modem_update.h"
+#include "devices/older_board_update.h"
 #include "devices/peripheral_update.h"
 #include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
@@ -80,7 +81,8 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update
         {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update
         {ID_BUTTON13, peripheralUpdate(PeripheralKinds::gsmCommunicator)}, // GSM communicator update
-        {ID_BUTTON14, {}}, // older network board: address dialog, then its update when confirmed
+        // older network board: the frame shows its address dialog first, then this when confirmed
+        {ID_BUTTON14, withoutResult(runOlderBoardUpdate)},
         {ID_BUTTON15, {}}, // save codes and keys
         {ID_BUTTON16, {}}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog

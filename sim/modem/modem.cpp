@@ -200,8 +200,8 @@ bool Modem::kernelPacket(const Bytes& packet) {
 }
 
 bool Modem::flashPacket(const Bytes& packet) {
-    const std::uint32_t address =
-        static_cast<std::uint32_t>(packet[0] << 24 | packet[1] << 16 | packet[2] << 8 | packet[3]);
+    const std::uint32_t address = std::uint32_t{packet[0]} << 24 | std::uint32_t{packet[1]} << 16 |
+                                  std::uint32_t{packet[2]} << 8 | packet[3];
     const Bytes data(packet.begin() + 4, packet.end());
     if (address == 0) {
         // The end packet: the modem restarts into its new firmware.

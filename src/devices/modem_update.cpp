@@ -23,10 +23,16 @@ constexpr int messageComPortNotOpened = 116;
 constexpr int messageTelquoAbsent = 182;
 constexpr int messageStandardUpdating = 183;
 
-// The modem takes raw packets on the serial port; over the LAN they would go nowhere.
-constexpr const char* serialOnlyText =
-    "The modem is updated over the serial port only: clear \"Lan\", connect the modem to the COM port "
-    "and press the button again.";
+// The modem takes raw packets on the serial port; over the LAN they would go
+// nowhere. In the three languages of the catalogue.
+constexpr const char* serialOnlyTexts[] = {
+    "Il modem si aggiorna solo dalla porta seriale: togliere la spunta a \"Lan\", collegare il modem alla "
+    "porta COM e premere di nuovo il pulsante.",
+    "The modem is updated over the serial port only: clear \"Lan\", connect the modem to the COM port and "
+    "press the button again.",
+    "A modem csak soros porton frissíthető: vegye ki a jelölést a \"Lan\" mezőből, csatlakoztassa a modemet "
+    "a COM porthoz, és nyomja meg újra a gombot.",
+};
 
 constexpr std::uint16_t presenceAddress = 0xFEC0;
 constexpr std::uint32_t presenceLength = 11;
@@ -139,7 +145,7 @@ void runModemUpdate(ProgressSink& sink, ProcedureContext& context) {
     ModemRun run{sink, link};
     sink.clearLog();
     if (context.lanMode || link.lanMode()) {
-        sink.ask(serialOnlyText, messageCaption, AskButtons::Ok);
+        sink.ask(serialOnlyTexts[MessageCatalogue::current()], messageCaption, AskButtons::Ok);
         return;
     }
     link.set128ByteFrames(false);

@@ -47,8 +47,13 @@ class QuickPumpingClock : public Clock {
     std::uint64_t now_ = 0;
 };
 
+// A relative __FILE__ is relative to the build directory the compiler ran in
+// (a cache's base directory makes it so), the parent of this program's own.
 std::filesystem::path demoScenario() {
-    return std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
+    std::filesystem::path file(__FILE__);
+    if (file.is_relative())
+        file = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / file;
+    return file.parent_path() / "../../sim/scenarios/demo.json";
 }
 
 template <class T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {

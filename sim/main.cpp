@@ -2,6 +2,7 @@
 // SIGTERM or SIGINT. See sim/README.md.
 #include "sim/installation.h"
 #include "sim/modem/modem_line.h"
+#include "sim/net/older_board_scenario.h"
 #include "sim/scenario.h"
 
 #include <csignal>
@@ -22,19 +23,21 @@ struct Options {
     std::optional<int> baud;
     std::string modem;
     std::string modemLink;
+    std::string olderBoard;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: vesta-sim --scenario FILE --link PATH [--trace FILE] [--pace] [--baud N]\n"
-                 "                 [--modem FILE --modem-link PATH]\n"
+                 "                 [--modem FILE --modem-link PATH] [--older-board FILE]\n"
                  "  --scenario FILE  the installation to simulate (JSON, see sim/README.md)\n"
                  "  --link PATH      symbolic link to the panel's serial line, made and removed here\n"
                  "  --trace FILE     write every frame and reply, decoded\n"
                  "  --pace           send replies at the line rate (11 bits per byte)\n"
                  "  --baud N         the panel's starting rate (default: the scenario's, else 57600)\n"
                  "  --modem FILE     also a modem (JSON, see sim/README.md) on a line of its own\n"
-                 "  --modem-link PATH  symbolic link to the modem's serial line\n");
+                 "  --modem-link PATH  symbolic link to the modem's serial line\n"
+                 "  --older-board FILE  also the older network board (JSON) on 127.0.0.1\n");
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -50,7 +53,7 @@ std::optional<Options> parse(int argc, char** argv) {
         if (arg == "--help" || arg == "-h")
             return std::nullopt;
         if (arg != "--scenario" && arg != "--link" && arg != "--trace" && arg != "--baud" &&
-            arg != "--modem" && arg != "--modem-link") {
+            arg != "--modem" && arg != "--modem-link" && arg != "--older-board") {
             std::fprintf(stderr, "vesta-sim: unknown argument %s\n", arg.c_str());
             return std::nullopt;
         }
@@ -68,6 +71,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.modem = v;
         else if (arg == "--modem-link")
             o.modemLink = v;
+        else if (arg == "--older-board")
+            o.olderBoard = v;
         else
             o.baud = std::atoi(v);
     }
@@ -127,11 +132,27 @@ int main(int argc, char** argv) {
                          modemConfig.kind == sim::modem::ModemKind::Telquo ? "Telquo" : "standard",
                          modem->slavePath().c_str(), modem->ptyPath().c_str());
         }
+        // The older board's loader needs no panel of its own; its plain frames reach a copy of the
+        // scenario's.
+        std::unique_ptr<sim::Panel> boardPanel;
+        std::unique_ptr<sim::net::NetworkBoard> board;
+        if (!options->olderBoard.empty()) {
+            const sim::net::BoardConfig boardConfig = sim::net::olderBoardConfigFromFile(options->olderBoard);
+            boardPanel = std::make_unique<sim::Panel>(scenario);
+            board = std::make_unique<sim::net::NetworkBoard>(*boardPanel, boardConfig);
+            if (!board->listening()) {
+                std::fprintf(stderr, "vesta-sim: the older board cannot listen on port %d\n",
+                             boardConfig.port);
+                return 1;
+            }
+            std::fprintf(stderr, "vesta-sim: older network board on 127.0.0.1:%d\n", board->port());
+        }
         std::fprintf(stderr, "vesta-sim: panel %s release %s, brand row %d, %d baud, on %s (link %s)\n",
                      scenario.modelCode.c_str(), scenario.release.c_str(), scenario.brand, scenario.baud,
                      installation.slavePath().c_str(), installation.ptyPath().c_str());
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        board.reset();
         if (modem)
             modem->stop();
         installation.stop();

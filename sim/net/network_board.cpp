@@ -44,7 +44,7 @@ NetworkBoard::NetworkBoard(Panel& panel, BoardConfig config)
     : panel_(panel), config_(std::move(config)), loader_(config_.loader), unlocked_(config_.unlocked) {
     // The newer board takes its restart command on the next port up.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        mainListener_ = std::make_unique<Listener>(0);
+        mainListener_ = std::make_unique<Listener>(config_.port);
         if (!mainListener_->valid())
             continue;
         if (config_.kind == BoardKind::Older)
@@ -75,6 +75,10 @@ std::int64_t NetworkBoard::nowMs() const {
 void NetworkBoard::addFault(const Fault& fault) {
     std::lock_guard lock(mutex_);
     faults_.add(fault);
+}
+
+bool NetworkBoard::listening() const {
+    return mainListener_ && mainListener_->valid();
 }
 
 bool NetworkBoard::unlocked() {

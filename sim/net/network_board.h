@@ -26,6 +26,7 @@ enum class BoardKind {
 
 struct BoardConfig {
     BoardKind kind = BoardKind::Older;
+    int port = 0; // on 127.0.0.1; 0 lets the system choose
     // Older board: the password it expects in clear right after a connection;
     // empty when it expects none. A connection that starts otherwise is dropped.
     std::string greeting;
@@ -66,6 +67,8 @@ class NetworkBoard {
     NetworkBoard& operator=(const NetworkBoard&) = delete;
 
     int port() const { return port_; }
+    // False when the board could not listen (its port was taken).
+    bool listening() const;
 
     // Faults on plain frames, numbered from 1 in the order the board understood them.
     void addFault(const Fault& fault);

@@ -149,6 +149,9 @@ TEST_F(LoadersWindowTest, OlderBoardButtonAsksForTheAddressThenUpdatesTheBoard) 
                   }),
                   ExpectMessageBox(message(90), "Message", wxID_OK));
     EXPECT_EQ(logText(), "Updating TOLMLINK-A\nUpdate completed successfully!\n");
+    // The closing command needs no answer: give the board its moment to take it.
+    for (int wait = 0; wait < 100 && !board.loaderRecord().closed; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const sim::net::OlderLoaderRecord record = board.loaderRecord();
     EXPECT_EQ(record.firmware.size(), 65535u);
     EXPECT_TRUE(record.closed);

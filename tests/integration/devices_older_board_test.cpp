@@ -5,6 +5,7 @@
 #include "images/catalogue.h"
 #include "link/lan_link.h"
 #include "sim/net/network_board.h"
+#include "sim/net/older_board_scenario.h"
 #include "sim/panel.h"
 #include "sim/scenario.h"
 #include "support/scripted_sink.h"
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,20 +33,22 @@ std::string text(int n) {
 // One update of a fresh older board behind the greeting "pw".
 class BoardRun {
   public:
-    explicit BoardRun(OlderLoaderConfig loader = {}) {
-        sim::net::BoardConfig config;
-        config.greeting = "pw";
-        config.loader = std::move(loader);
+    explicit BoardRun(OlderLoaderConfig loader = {}) : BoardRun(behindGreeting(std::move(loader))) {}
+    explicit BoardRun(sim::net::BoardConfig config) {
         board_ = std::make_unique<sim::net::NetworkBoard>(panel_, config);
         installClock(&clock_);
         MessageCatalogue::select(MessageCatalogue::English);
-        lanLink().setBoard("127.0.0.1", board_->port(), "pw");
+        lanLink().setBoard("127.0.0.1", board_->port(), config.greeting);
         for (int spare = 0; spare < 3; ++spare)
             sink_.answer(Answer::Ok);
         ProcedureContext context;
         runOlderBoardUpdate(sink_, context);
         lanLink().close();
         installClock(nullptr);
+        // The closing command needs no answer: give the board its moment to take it.
+        if (sink_.logText().find(text(24)) != std::string::npos)
+            for (int wait = 0; wait < 100 && !board_->loaderRecord().closed; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     std::vector<std::string> boxes() const {
@@ -57,6 +62,13 @@ class BoardRun {
     sim::net::BoardCounters counters() const { return board_->counters(); }
 
   private:
+    static sim::net::BoardConfig behindGreeting(OlderLoaderConfig loader) {
+        sim::net::BoardConfig config;
+        config.greeting = "pw";
+        config.loader = std::move(loader);
+        return config;
+    }
+
     ManualClock clock_;
     ScriptedSink sink_;
     sim::Scenario scenario_;
@@ -112,6 +124,22 @@ TEST(OlderBoardUpdate, ABoardThatClosesAtTheSwitchOverGetsTheFirmwareOnANewConne
     EXPECT_TRUE(run.record().closed);
     EXPECT_EQ(run.counters().connections, 2);
     EXPECT_EQ(run.counters().greetingsRefused, 0);
+}
+
+TEST(OlderBoardUpdate, TheScenarioFilesBoardIsUpdatedOverTwoConnections) {
+    std::filesystem::path file(__FILE__);
+    if (file.is_relative())
+        file = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / file;
+    sim::net::BoardConfig config = sim::net::olderBoardConfigFromFile(
+        (file.parent_path() / "../../sim/scenarios/older_board.json").string());
+    config.port = 0;
+    const BoardRun run(config);
+    EXPECT_EQ(run.boxes(), std::vector<std::string>{text(90)});
+    EXPECT_EQ(run.counters().connections, 2);
+    const sim::net::OlderLoaderRecord record = run.record();
+    ASSERT_EQ(record.firmware.size(), 65535u);
+    EXPECT_EQ(Bytes(record.firmware.begin() + (0xFED4 - 0x4000), record.firmware.begin() + (0xFEDA - 0x4000)),
+              Bytes({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
 }
 
 struct BoardFault {

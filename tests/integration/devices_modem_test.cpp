@@ -33,9 +33,9 @@ std::string phase(int n) {
     return "Phase " + std::to_string(n) + "\n";
 }
 
-class ModemRun {
+class ModemUpdateRun {
   public:
-    explicit ModemRun(const std::string& modemJson, bool lanMode = false)
+    explicit ModemUpdateRun(const std::string& modemJson, bool lanMode = false)
         : modem_(sim::modem::modemConfigFromJson(modemJson)) {
         modem_.start();
         link_.setPortMap(ComPortMap({{1, modem_.ptyPath()}}, false));
@@ -92,7 +92,7 @@ class ModemKinds : public ::testing::TestWithParam<ModemKind> {};
 
 TEST_P(ModemKinds, KernelStartApplicationAndEndPacketWithTheModemsIdentityKept) {
     const ModemKind& kind = GetParam();
-    const ModemRun run(kind.json);
+    const ModemUpdateRun run(kind.json);
     EXPECT_EQ(run.boxes(), std::vector<std::string>{text(90)});
     std::string log;
     for (int message : kind.logMessages)
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModemUpdate, TheKernelGaugeRunsTo1536AgainstARangeOf1500) {
-    const ModemRun run(R"({"kind": "telquo"})");
+    const ModemUpdateRun run(R"({"kind": "telquo"})");
     const std::vector<int>& values = run.sink().gaugeValues();
     const auto first = std::find(values.begin(), values.end(), 64);
     ASSERT_NE(first, values.end());
@@ -163,7 +163,7 @@ TEST(ModemUpdate, TheKernelGaugeRunsTo1536AgainstARangeOf1500) {
 }
 
 TEST(ModemUpdate, AStandardModemThatAnswersSomethingElseGetsOneTextCommand) {
-    const ModemRun run(R"({"kind": "standard", "modeText": "MODEM XX"})");
+    const ModemUpdateRun run(R"({"kind": "standard", "modeText": "MODEM XX"})");
     EXPECT_EQ(run.boxes(), std::vector<std::string>{text(77)});
     EXPECT_EQ(run.modem().record().textCommands, 1);
     EXPECT_EQ(run.modem().record().updateModeWrites, 0);
@@ -184,7 +184,7 @@ class ModemFaults : public ::testing::TestWithParam<LoaderFault> {};
 
 TEST_P(ModemFaults, EndsWithItsBoxAndClosesTheLink) {
     const LoaderFault& f = GetParam();
-    const ModemRun run(std::string(R"({"kind": "telquo", "faults": )") + f.faults + "}");
+    const ModemUpdateRun run(std::string(R"({"kind": "telquo", "faults": )") + f.faults + "}");
     const std::string box = f.address < 0 ? text(f.box) : MessageCatalogue::format(f.box, f.address);
     EXPECT_EQ(run.boxes(), std::vector<std::string>{box});
     EXPECT_EQ(run.modem().record().updateModeWrites, f.updateModeWrites);
@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModemUpdate, AnUnacknowledgedFlashPacketNamesItsAddressInAnErrorBox) {
-    const ModemRun run(R"({"kind": "telquo", "faults": [{"packet": "flash", "index": 191, "count": 10}]})");
+    const ModemUpdateRun run(
+        R"({"kind": "telquo", "faults": [{"packet": "flash", "index": 191, "count": 10}]})");
     ASSERT_EQ(run.sink().questions().size(), 1u);
     EXPECT_EQ(run.sink().questions()[0].text,
               "ATTENTION: fatal error during firmware update at address 0xff80");
@@ -215,7 +216,7 @@ TEST(ModemUpdate, AnUnacknowledgedFlashPacketNamesItsAddressInAnErrorBox) {
 }
 
 TEST(ModemUpdate, RefusesInLanModeWithoutTouchingThePort) {
-    const ModemRun run(R"({"kind": "telquo"})", true);
+    const ModemUpdateRun run(R"({"kind": "telquo"})", true);
     ASSERT_EQ(run.sink().questions().size(), 1u);
     EXPECT_NE(run.sink().questions()[0].text.find("serial port"), std::string::npos);
     EXPECT_EQ(run.sink().beginCount(), 0);

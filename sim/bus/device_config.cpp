@@ -10,10 +10,11 @@ namespace {
 
 using namespace scenario_json;
 
-constexpr std::array<std::string_view, 21> kKeys{
+constexpr std::array<std::string_view, 22> kKeys{
     "kind",        "bank",          "page",          "identity", "release",      "boot",   "bootSignature",
     "keypadKind",  "alternatePair", "largeMemory",   "radio",    "unrecognised", "name",   "moduleRelease",
-    "calibration", "kernelB",       "loaderRelease", "status",   "busyPolls",    "faults", "memory"};
+    "calibration", "kernelB",       "loaderRelease", "status",   "busyPolls",    "faults", "memory",
+    "powerSupply"};
 
 // A count of unanswered requests, or "always".
 Refusal refusalOf(const json& value, const std::string& where) {
@@ -102,7 +103,7 @@ DeviceConfig deviceConfigFromJson(const json& device, const std::string& where, 
     if (!kind)
         fail(where + ".kind", "\"" + kindText +
                                   "\" is none of reader, transceiver, keypad, expander, gsm, powerCard, "
-                                  "siren, isolator");
+                                  "siren, isolator, powerSupply");
     c.kind = *kind;
     c.bank = device.contains("bank") ? static_cast<int>(number(device["bank"], where + ".bank", 1, 252))
                                      : bankOf(c.kind, brand);
@@ -147,6 +148,8 @@ DeviceConfig deviceConfigFromJson(const json& device, const std::string& where, 
         c.busyPolls = refusalOf(device["busyPolls"], where + ".busyPolls");
     if (device.contains("faults"))
         c.faults = faultsOf(device["faults"], where + ".faults");
+    if (device.contains("powerSupply"))
+        c.powerSupply = powerSupplyConfigFromJson(device["powerSupply"], where + ".powerSupply");
     return c;
 }
 

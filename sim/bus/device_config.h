@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/bus/device_kind.h"
+#include "sim/bus/power_supply_config.h"
 #include "sim/bytes.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -66,6 +67,7 @@ struct DeviceConfig {
     // does).
     Refusal busyPolls;
     DeviceFaults faults;
+    PowerSupplyConfig powerSupply; // power supplies: the mailbox device behind the panel
 };
 
 // Reads the modelled part of one entry of a scenario's "devices" (all keys but "memory").

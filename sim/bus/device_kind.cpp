@@ -5,7 +5,7 @@
 namespace sim::bus {
 namespace {
 
-constexpr std::array<std::pair<Kind, std::string_view>, 8> kNames{{
+constexpr std::array<std::pair<Kind, std::string_view>, 9> kNames{{
     {Kind::Reader, "reader"},
     {Kind::Transceiver, "transceiver"},
     {Kind::Keypad, "keypad"},
@@ -14,6 +14,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 8> kNames{{
     {Kind::PowerCard, "powerCard"},
     {Kind::Siren, "siren"},
     {Kind::Isolator, "isolator"},
+    {Kind::PowerSupply, "powerSupply"},
 }};
 
 constexpr std::uint16_t kCommonCommandRegister = 0x0404;
@@ -47,6 +48,7 @@ int bankOf(Kind kind, int brand) {
     case Kind::Gsm:
         return brandPage + 7;
     case Kind::PowerCard:
+    case Kind::PowerSupply:
         return 75;
     case Kind::Siren:
         return 69;
@@ -72,6 +74,7 @@ std::optional<KernelLoaderKind> kernelLoaderKind(Kind kind) {
         return KernelLoaderKind{kCommonCommandRegister, {0x2400, 0x2A0D}, IdFamily::A, false};
     case Kind::Siren:
     case Kind::Isolator:
+    case Kind::PowerSupply:
         break;
     }
     return std::nullopt;

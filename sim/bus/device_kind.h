@@ -11,7 +11,7 @@
 // its memory the loader lets a host write.
 namespace sim::bus {
 
-enum class Kind { Reader, Transceiver, Keypad, Expander, Gsm, PowerCard, Siren, Isolator };
+enum class Kind { Reader, Transceiver, Keypad, Expander, Gsm, PowerCard, Siren, Isolator, PowerSupply };
 
 std::optional<Kind> kindByName(std::string_view name);
 std::string_view kindName(Kind kind);

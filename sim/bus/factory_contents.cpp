@@ -74,6 +74,7 @@ Bytes identityBlock(const DeviceConfig& c) {
         break;
     case Kind::Siren:
     case Kind::Isolator:
+    case Kind::PowerSupply:
         break;
     }
     place(block, 0, c.identity);

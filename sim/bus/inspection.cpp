@@ -27,4 +27,8 @@ std::optional<BlockLoaderDevice> blockLoaderDevice(Installation& installation, i
     return copyOf<BlockLoaderDevice>(installation, bank, page);
 }
 
+std::optional<PowerSupplyDevice> powerSupplyDevice(Installation& installation, int bank, std::uint8_t page) {
+    return copyOf<PowerSupplyDevice>(installation, bank, page);
+}
+
 } // namespace sim::bus

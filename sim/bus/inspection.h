@@ -2,6 +2,7 @@
 
 #include "sim/bus/block_loader_device.h"
 #include "sim/bus/kernel_loader_device.h"
+#include "sim/bus/power_supply_device.h"
 #include "sim/installation.h"
 
 #include <optional>
@@ -14,5 +15,6 @@ namespace sim::bus {
 
 std::optional<KernelLoaderDevice> kernelLoaderDevice(Installation& installation, int bank, std::uint8_t page);
 std::optional<BlockLoaderDevice> blockLoaderDevice(Installation& installation, int bank, std::uint8_t page);
+std::optional<PowerSupplyDevice> powerSupplyDevice(Installation& installation, int bank, std::uint8_t page);
 
 } // namespace sim::bus

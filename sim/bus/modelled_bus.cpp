@@ -2,13 +2,16 @@
 
 #include "sim/bus/block_loader_device.h"
 #include "sim/bus/kernel_loader_device.h"
+#include "sim/bus/power_supply_device.h"
 
 namespace sim::bus {
 
 ModelledBus::ModelledBus(const std::vector<DeviceConfig>& devices) {
     for (const DeviceConfig& config : devices) {
         std::unique_ptr<BusDevice> model;
-        if (kernelLoaderKind(config.kind))
+        if (config.kind == Kind::PowerSupply)
+            model = std::make_unique<PowerSupplyDevice>(config);
+        else if (kernelLoaderKind(config.kind))
             model = std::make_unique<KernelLoaderDevice>(config);
         else
             model = std::make_unique<BlockLoaderDevice>(config);

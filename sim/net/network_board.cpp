@@ -41,10 +41,10 @@ Bytes applyFault(Bytes reply, const std::optional<Fault>& fault) {
 } // namespace
 
 NetworkBoard::NetworkBoard(Panel& panel, BoardConfig config)
-    : panel_(panel), config_(std::move(config)), unlocked_(config_.unlocked) {
+    : panel_(panel), config_(std::move(config)), loader_(config_.loader), unlocked_(config_.unlocked) {
     // The newer board takes its restart command on the next port up.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        mainListener_ = std::make_unique<Listener>(0);
+        mainListener_ = std::make_unique<Listener>(config_.port);
         if (!mainListener_->valid())
             continue;
         if (config_.kind == BoardKind::Older)
@@ -75,6 +75,10 @@ std::int64_t NetworkBoard::nowMs() const {
 void NetworkBoard::addFault(const Fault& fault) {
     std::lock_guard lock(mutex_);
     faults_.add(fault);
+}
+
+bool NetworkBoard::listening() const {
+    return mainListener_ && mainListener_->valid();
 }
 
 bool NetworkBoard::unlocked() {
@@ -173,6 +177,10 @@ void NetworkBoard::servePlain(Stream& stream) {
         Bytes header = readRequest(stream, wire::kHeaderSize);
         if (header.size() < wire::kHeaderSize)
             return;
+        if (config_.kind == BoardKind::Older && OlderBoardLoader::isCommandRecord(header)) {
+            loader_.serve(stream, header);
+            return;
+        }
         // Extended reads travel unscrambled on the LAN.
         const bool isScrambled = header[0] != kExtendedRead;
         if (isScrambled)

@@ -2,6 +2,7 @@
 
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/net/older_board_loader.h"
 #include "sim/panel.h"
 #include "src/images/device_secrets.h"
 
@@ -25,6 +26,7 @@ enum class BoardKind {
 
 struct BoardConfig {
     BoardKind kind = BoardKind::Older;
+    int port = 0; // on 127.0.0.1; 0 lets the system choose
     // Older board: the password it expects in clear right after a connection;
     // empty when it expects none. A connection that starts otherwise is dropped.
     std::string greeting;
@@ -34,6 +36,8 @@ struct BoardConfig {
     bool unlocked = false;
     // What the newer board answers to the login probe.
     std::uint8_t probeAnswer = device_secrets::loginProbeAnswer;
+    // Older board: its own firmware loader, reached by a command record first on a connection.
+    OlderLoaderConfig loader;
 };
 
 struct BoardCounters {
@@ -63,6 +67,8 @@ class NetworkBoard {
     NetworkBoard& operator=(const NetworkBoard&) = delete;
 
     int port() const { return port_; }
+    // False when the board could not listen (its port was taken).
+    bool listening() const;
 
     // Faults on plain frames, numbered from 1 in the order the board understood them.
     void addFault(const Fault& fault);
@@ -70,6 +76,9 @@ class NetworkBoard {
     void advanceClock(std::int64_t milliseconds) { clockOffsetMs_ += milliseconds; }
 
     bool unlocked();
+    // What the older board's loader received so far.
+    OlderLoaderRecord loaderRecord() const { return loader_.record(); }
+    const Bytes& loaderIdentity() const { return loader_.identity(); }
     BoardCounters counters();
     // The raw bytes each connection brought, in order.
     std::vector<Bytes> transcripts();
@@ -98,6 +107,7 @@ class NetworkBoard {
     BoardCounters counters_;
     std::vector<Bytes> transcripts_;
     FaultPlan faults_;
+    OlderBoardLoader loader_;
     bool unlocked_;
     std::int64_t unlockTimeMs_ = 0;
     std::atomic<std::int64_t> clockOffsetMs_{0};

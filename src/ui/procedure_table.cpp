@@ -1,6 +1,9 @@
 #include "ui/procedure_table.h"
 
+#include "devices/modem_update.h"
+#include "devices/older_board_update.h"
 #include "devices/peripheral_update.h"
+#include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
 #include "ui/main_window_ids.h"
@@ -39,6 +42,14 @@ Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
     return forBrand(BrandRunTarget::Device, peripheralUpdate(kind));
 }
 
+// A procedure that reports everything through the sink.
+Procedure withoutResult(void (*procedure)(ProgressSink&, ProcedureContext&)) {
+    return [procedure](ProgressSink& sink, ProcedureContext& context) {
+        procedure(sink, context);
+        return 0;
+    };
+}
+
 int searchPanelForPort(ProgressSink& sink, ProcedureContext& context) {
     return scanPorts(sink, context) != 0 ? 0 : 1;
 }
@@ -64,20 +75,21 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON3, peripheralUpdate(PeripheralKinds::wallReader)},  // wall-mounted reader update
         {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
         {ID_BUTTON5, peripheralUpdate(PeripheralKinds::expanders)},   // expansion update
-        {ID_BUTTON6, {}},                                             // modem update
+        {ID_BUTTON6, withoutResult(runModemUpdate)},                  // modem update
         {ID_BUTTON7, {}}, // voice board update (the voice button asks to stop while it runs)
         {ID_BUTTON8, peripheralUpdate(PeripheralKinds::transceiver)},      // wireless transceiver update
         {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update
         {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update
         {ID_BUTTON13, peripheralUpdate(PeripheralKinds::gsmCommunicator)}, // GSM communicator update
-        {ID_BUTTON14, {}}, // older network board: address dialog, then its update when confirmed
+        // older network board: the frame shows its address dialog first, then this when confirmed
+        {ID_BUTTON14, withoutResult(runOlderBoardUpdate)},
         {ID_BUTTON15, {}}, // save codes and keys
         {ID_BUTTON16, {}}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
         {ID_BUTTON18, {}}, // panel model conversion
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
-        {ID_BUTTON23, {}},                                           // power supply update
+        {ID_BUTTON23, withoutResult(runPowerSupplyUpdate)},          // power supply update
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.

@@ -10,6 +10,8 @@
 #include "ui/debug_page.h"
 #include "ui/impostazioni_lan.h"
 #include "ui/main_window_ids.h"
+#include "ui/older_board_address_step.h"
+#include "ui/scelta_ip.h"
 #include "ui/update_page.h"
 #include "ui/window_texts.h"
 
@@ -60,6 +62,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     logMenu_ = std::make_unique<LogContextMenu>(*updatePage_->log());
     connectControls();
     lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
+    olderBoardAddressDialog_ = new scelta_ip(this);
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -98,13 +101,15 @@ void vesta_updateFrame::createPages() {
 
 void vesta_updateFrame::connectControls() {
     for (const ProcedureEntry& entry : procedureTable()) {
-        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11)
+        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11 ||
+            entry.controlId == ID_BUTTON14)
             continue;
         Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
         Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
     }
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onVoiceButton, this, ID_BUTTON7);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedBox, this, ID_CHECKBOX11);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onOlderBoardButton, this, ID_BUTTON14);
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
@@ -267,6 +272,14 @@ void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
     lanDialog_->ShowModal();
+}
+
+// The update runs only once the board's address has been confirmed.
+void vesta_updateFrame::onOlderBoardButton(wxCommandEvent&) {
+    if (procedureRunning_ || !confirmOlderBoardAddress(*olderBoardAddressDialog_))
+        return;
+    if (const ProcedureEntry* entry = findProcedure(ID_BUTTON14))
+        runProcedure(*entry);
 }
 
 void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {

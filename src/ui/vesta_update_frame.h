@@ -14,6 +14,7 @@ class CloseRefusedNotice;
 class CommandsPage;
 class DebugPage;
 class impostazioni_lan;
+class scelta_ip;
 class UpdatePage;
 class wxBookCtrlEvent;
 class wxNotebook;
@@ -57,6 +58,7 @@ class vesta_updateFrame : public wxFrame {
     void onVoiceButton(wxCommandEvent& event);
     void onHighSpeedBox(wxCommandEvent& event);
     void onLanParameters(wxCommandEvent& event);
+    void onOlderBoardButton(wxCommandEvent& event);
     void onLanToggled(wxCommandEvent& event);
     void onClockCompensationToggled(wxCommandEvent& event);
     void onLanguageChosen(wxCommandEvent& event);
@@ -69,6 +71,7 @@ class vesta_updateFrame : public wxFrame {
     DebugPage* debugPage_ = nullptr;
     CommandsPage* commandsPage_ = nullptr;
     impostazioni_lan* lanDialog_ = nullptr;
+    scelta_ip* olderBoardAddressDialog_ = nullptr;
     wxTimer secondTimer_;
 
     ProcedureContext context_;

@@ -1,5 +1,6 @@
 #include "sim/net/network_board.h"
 
+#include "sim/boot/line_router.h"
 #include "sim/net/board_crypto.h"
 #include "sim/net/loopback_socket.h"
 #include "sim/wire.h"
@@ -173,6 +174,13 @@ void NetworkBoard::servePlain(Stream& stream) {
         Bytes header = readRequest(stream, wire::kHeaderSize);
         if (header.size() < wire::kHeaderSize)
             return;
+        // The panel's boot loader takes raw packets once the update has started.
+        if (auto loaderReply = boot::bootLoaderExchange(
+                panel_, mutex_, header, [&](std::size_t n) { return readRest(stream, n, kRestOfRequestMs); })) {
+            if (!loaderReply->empty() && !stream.write(*loaderReply))
+                return;
+            continue;
+        }
         // Extended reads travel unscrambled on the LAN.
         const bool isScrambled = header[0] != kExtendedRead;
         if (isScrambled)

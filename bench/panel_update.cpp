@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,10 @@ constexpr long endPacketBytes = 132;
 class QuietSink : public ProgressSink {
   public:
     void clearLog() override {}
-    void log(const std::string& text) override { lastLine_ = text; }
+    void log(const std::string& text) override {
+        lastLine_ = text;
+        lines_.push_back({text, std::chrono::steady_clock::now()});
+    }
     void showGauge(int) override {}
     void setGauge(int) override {}
     void setRange(int) override {}
@@ -49,12 +54,24 @@ class QuietSink : public ProgressSink {
     void pumpEvents() override {}
 
     const std::string& lastLine() const { return lastLine_; }
+    // Seconds from the first line starting with `from` to the first starting with `to`.
+    double secondsBetween(const std::string& from, const std::string& to) const {
+        std::chrono::steady_clock::time_point a{}, b{};
+        for (const auto& [text, at] : lines_) {
+            if (a == std::chrono::steady_clock::time_point{} && text.rfind(from, 0) == 0)
+                a = at;
+            if (b == std::chrono::steady_clock::time_point{} && text.rfind(to, 0) == 0)
+                b = at;
+        }
+        return std::chrono::duration<double>(b - a).count();
+    }
     const std::string& boxes() const { return boxes_; }
 
   private:
     bool attached_ = false;
     std::string lastLine_;
     std::string boxes_;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> lines_;
 };
 
 // The real clock, adding up what it sleeps.
@@ -139,6 +156,12 @@ void run(int baud) {
                 " (packets %.3f s), read pauses %.3f s\n",
                 pauses, clock.slept() / 1000.0, use.frames, use.readFrames, wire,
                 static_cast<double>(use.packetBytes) * bitsPerByte / baud, readPauses);
+    const double flashWire = static_cast<double>(1024 * flashPacketBytes) * bitsPerByte / baud;
+    std::printf(
+        "            phases: checks and kernel %.3f s, kernel start %.3f s, flash %.3f s (wire %.3f s),"
+        " reset and texts %.3f s\n",
+        sink.secondsBetween("Found", "Phase 3"), sink.secondsBetween("Phase 3", "Phase 4"),
+        sink.secondsBetween("Phase 4", "Waiting"), flashWire, sink.secondsBetween("Waiting", "Update"));
     if (!done)
         std::printf("            boxes: %s\n", sink.boxes().c_str());
 }

@@ -29,9 +29,14 @@ constexpr unsigned restartWaitMs = 10000;
 // Step 15: the panel leaves its application for its boot loader.
 bool enterUpdateMode(PanelUpdateRun& run) {
     const std::array<std::uint8_t, 2> zeros{};
-    for (int write = 0; write < updateModeWritesChecked; ++write)
-        if (run.link.writeBlock(zeros.data(), updateModeRegister, zeros.size(), 0, 0) != 0)
+    for (int write = 0; write < updateModeWritesChecked; ++write) {
+        if (run.link.writeBlock(zeros.data(), updateModeRegister, zeros.size(), 0, 0) == 0)
+            continue;
+        // A panel that took the command once may already wait in its boot loader.
+        if (write == 0)
             return run.stop(cannotSendCommands);
+        return run.stopPerhapsInBootLoader(MessageCatalogue::text(cannotSendCommands), messageCaption);
+    }
     run.link.writeBlock(zeros.data(), updateModeRegister, zeros.size(), 0, 0);
     return true;
 }

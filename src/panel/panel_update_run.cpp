@@ -36,8 +36,20 @@ bool PanelUpdateRun::stopSilently() {
     return false;
 }
 
+namespace {
+
+bool stopWithNote(PanelUpdateRun& run, const std::string& text, const std::string& caption,
+                  const std::string& note) {
+    run.sink.log(text + "\n" + note);
+    return run.stopWithText(text + "\n\n" + note, caption);
+}
+
+} // namespace
+
 bool PanelUpdateRun::stopInBootLoader(const std::string& text, const std::string& caption) {
-    const std::string note = PanelUpdateText::leftInBootLoader();
-    sink.log(text + "\n" + note);
-    return stopWithText(text + "\n\n" + note, caption);
+    return stopWithNote(*this, text, caption, PanelUpdateText::leftInBootLoader());
+}
+
+bool PanelUpdateRun::stopPerhapsInBootLoader(const std::string& text, const std::string& caption) {
+    return stopWithNote(*this, text, caption, PanelUpdateText::mayBeInBootLoader());
 }

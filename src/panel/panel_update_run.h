@@ -33,6 +33,8 @@ struct PanelUpdateRun {
     // A stop once the panel has left its application: log and box also say
     // that the panel waits in its boot loader.
     bool stopInBootLoader(const std::string& text, const std::string& caption);
+    // The same when the panel may or may not have left its application.
+    bool stopPerhapsInBootLoader(const std::string& text, const std::string& caption);
 };
 
 // Catalogue messages of the update, by name.

@@ -18,6 +18,13 @@ std::string leftInBootLoader() {
                       "updated again: start the control panel update again.\n");
 }
 
+std::string mayBeInBootLoader() {
+    return inLanguage("La centrale potrebbe essere rimasta nel suo boot loader: se non funziona, ripetere "
+                      "l'aggiornamento della centrale.\n",
+                      "The control panel may be left in its boot loader: if it does not work, start the "
+                      "control panel update again.\n");
+}
+
 std::string unknownRelease(const std::string& release) {
     return inLanguage("Release della centrale \"", "Control panel release \"") + release +
            inLanguage("\" sconosciuta: la centrale non e' stata modificata.",

@@ -9,6 +9,8 @@ namespace PanelUpdateText {
 // Added to every report of an update that stopped after the panel left its
 // application: the panel waits in its boot loader.
 std::string leftInBootLoader();
+// Added when the update mode command failed after the panel had taken it once.
+std::string mayBeInBootLoader();
 // A release the program has no layout for; nothing has been read or written.
 std::string unknownRelease(const std::string& release);
 // A 701 at release 1.0: no such layout exists.

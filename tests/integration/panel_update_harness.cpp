@@ -101,8 +101,8 @@ std::string Panel::json() const {
     std::ostringstream out;
     out << R"({"model": ")" << model << R"(", "release": ")" << release << R"(", "brand": 1, "status": )"
         << status << R"(, "hardware": ")" << hardware << R"(", "bootLoader": )" << bootLoader
-        << R"(, "memory": {"0": {"0xFEA0": ")" << hexText(identity) << R"("}, "255": {")" << m.userCodeOptions
-        << R"(": ")" << hexText(options) << R"("}}})";
+        << R"(, "faults": )" << faults << R"(, "memory": {"0": {"0xFEA0": ")" << hexText(identity)
+        << R"("}, "255": {")" << m.userCodeOptions << R"(": ")" << hexText(options) << R"("}}})";
     return out.str();
 }
 

@@ -48,6 +48,7 @@ struct Panel {
     std::string status = "{}";     // the scenario's status flags
     std::string hardware = "128k"; // or "64k": the capacity check fails
     std::string bootLoader = "{}"; // the scenario's bootLoader object (timing, packet faults)
+    std::string faults = "[]";     // the scenario's frame faults
 
     std::string json() const;
 };

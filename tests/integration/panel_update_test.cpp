@@ -430,3 +430,37 @@ TEST(PanelUpdate, ReleasesWithoutALayoutAreRefusedBeforeAnythingElse) {
         EXPECT_EQ(frames[1].address, 0x4000u);
     }
 }
+
+TEST(PanelUpdate, UpdateModeCommandFailures) {
+    // Where the update mode commands fall in a run without faults.
+    std::vector<int> commandFrames;
+    {
+        const UpdateRun run(Panel{}, {}, {Answer::Ok});
+        const auto frames = run.frames();
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].bank == 0 && frames[i].address == 0x4003)
+                commandFrames.push_back(static_cast<int>(i) + 1);
+    }
+    ASSERT_EQ(commandFrames.size(), 4u);
+    struct Case {
+        int command; // 0..3: which of the four writes fails on all its attempts
+        int result;
+        bool perhapsInBootLoader;
+    } cases[] = {{0, 1, false}, {2, 1, true}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command + 1));
+        Panel panel;
+        panel.faults = R"([{"frame": )" + std::to_string(commandFrames[static_cast<std::size_t>(c.command)]) +
+                       R"(, "kind": "noReply", "count": 10}])";
+        const UpdateRun run(panel, {}, {Answer::Ok});
+        EXPECT_EQ(run.result(), c.result);
+        const std::string& box = run.sink().questions().back().text;
+        if (c.result == 0) {
+            EXPECT_EQ(box, completedBox);
+            continue;
+        }
+        EXPECT_TRUE(contains(box, "Unable to send commands to device: firmware not updated")) << box;
+        EXPECT_EQ(contains(box, "may be left in its boot loader"), c.perhapsInBootLoader) << box;
+        EXPECT_TRUE(run.bootLoader().record().kernelPackets.empty());
+    }
+}

@@ -175,8 +175,8 @@ void NetworkBoard::servePlain(Stream& stream) {
         if (header.size() < wire::kHeaderSize)
             return;
         // The panel's boot loader takes raw packets once the update has started.
-        if (auto loaderReply = boot::bootLoaderExchange(
-                panel_, mutex_, header, [&](std::size_t n) { return readRest(stream, n, kRestOfRequestMs); })) {
+        const auto readMore = [&](std::size_t n) { return readRest(stream, n, kRestOfRequestMs); };
+        if (auto loaderReply = boot::bootLoaderExchange(panel_, mutex_, header, readMore)) {
             if (!loaderReply->empty() && !stream.write(*loaderReply))
                 return;
             continue;

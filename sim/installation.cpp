@@ -1,5 +1,6 @@
 #include "sim/installation.h"
 
+#include "sim/boot/line_router.h"
 #include "sim/bus/modelled_bus.h"
 #include "sim/line_pacing.h"
 
@@ -132,7 +133,8 @@ void Installation::handleInput() {
         ssize_t n = ::read(line_->masterFd(), buffer.data(), buffer.size());
         if (n <= 0)
             return;
-        actions = session_.receive(buffer.data(), static_cast<std::size_t>(n), line_->hostBaud());
+        actions = boot::routeLineInput(panel_, session_, trace_, buffer.data(), static_cast<std::size_t>(n),
+                                       line_->hostBaud());
     }
     framesChanged_.notify_all();
     perform(actions);
@@ -214,6 +216,11 @@ Bytes Installation::memory(int bank, std::uint8_t page, std::uint32_t address, s
 void Installation::setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data) {
     std::lock_guard lock(mutex_);
     panel_.setMemory(bank, page, address, data);
+}
+
+boot::PanelBootLoader Installation::bootLoader() const {
+    std::lock_guard lock(mutex_);
+    return panel_.bootLoader();
 }
 
 bool Installation::waitForFrames(int count, std::chrono::milliseconds timeout) const {

@@ -77,6 +77,9 @@ class Installation {
     Bytes memory(int bank, std::uint8_t page, std::uint32_t address, std::size_t length);
     void setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data);
 
+    // A copy of the panel's boot loader: its flash and what it received.
+    boot::PanelBootLoader bootLoader() const;
+
     // Waits until the panel has understood `count` frames in all; false on time-out.
     bool waitForFrames(int count, std::chrono::milliseconds timeout) const;
 

@@ -20,7 +20,9 @@ Bytes withSum(Bytes data) {
 
 } // namespace
 
-Panel::Panel(const Scenario& scenario) : linkKey_(scenario.linkKey()), baud_(scenario.baud) {
+Panel::Panel(const Scenario& scenario)
+    : linkKey_(scenario.linkKey()), baud_(scenario.baud), bootLoader_(scenario.bootLoader),
+      statusWord_(scenario.effectiveStatusWord()) {
     registers_.write(kReleaseRegister, Bytes(scenario.release.begin(), scenario.release.end()));
     registers_.write(kModelRegister, Bytes(scenario.modelCode.begin(), scenario.modelCode.end()));
     auto model = layout::modelIndex(scenario.modelCode);
@@ -93,7 +95,7 @@ std::optional<Bytes> Panel::read(const wire::Request& r) {
 
 std::optional<Bytes> Panel::write(const wire::Request& r) {
     const Bytes ack{sum8(r.data)};
-    if (r.bank == 0 && runCommand(r.address)) {
+    if ((r.bank == 0 && runCommand(r.address)) || !bootLoader_.keepsWrite(r.bank, r.address)) {
         writes_.push_back({r.bank, r.page, r.address, r.data});
         return ack;
     }
@@ -119,6 +121,9 @@ bool Panel::runCommand(std::uint32_t address) {
         ++commands_.busStarts;
         commands_.busRunning = true;
         bus_->setBusRunning(true);
+        return true;
+    case kUpdateModeRegister:
+        bootLoader_.requestUpdateMode();
         return true;
     case kHighSpeedRegister:
         // The acknowledge still leaves at the old rate: the caller takes the

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "sim/boot/panel_boot_loader.h"
 #include "sim/bytes.h"
 #include "sim/device_bus.h"
 #include "sim/scenario.h"
 #include "sim/sparse_memory.h"
 #include "sim/wire.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +39,7 @@ struct PanelCommands {
 class Panel {
   public:
     static constexpr std::uint16_t kReleaseRegister = 0x4000;
+    static constexpr std::uint16_t kUpdateModeRegister = 0x4003;
     static constexpr std::uint16_t kModelRegister = 0x4005;
     static constexpr std::uint16_t kStopBusRegister = 0x4007;
     static constexpr std::uint16_t kStartBusRegister = 0x4008;
@@ -61,6 +64,12 @@ class Panel {
     void setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data);
 
     const std::vector<MemoryWrite>& writes() const { return writes_; }
+
+    // The boot loader that takes over after the update mode command (sim/boot/).
+    boot::PanelBootLoader& bootLoader() { return bootLoader_; }
+    const boot::PanelBootLoader& bootLoader() const { return bootLoader_; }
+    // After the boot loader's reset: the flashed release 5.1 answers.
+    void startNewFirmware();
     const PanelCommands& commands() const { return commands_; }
 
   private:
@@ -79,6 +88,8 @@ class Panel {
     std::vector<MemoryBlock> deviceContents_; // the scenario's, for a replaced bus
     std::vector<MemoryWrite> writes_;
     PanelCommands commands_;
+    boot::PanelBootLoader bootLoader_;
+    std::array<std::uint8_t, 2> statusWord_;
 };
 
 } // namespace sim

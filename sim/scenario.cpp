@@ -1,5 +1,6 @@
 #include "sim/scenario.h"
 
+#include "sim/boot/boot_loader_json.h"
 #include "sim/panel_layout.h"
 #include "sim/scenario_json.h"
 #include "src/images/device_secrets.h"
@@ -197,7 +198,7 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "memory", "devices", "faults", "description"});
+               "layout", "memory", "devices", "faults", "description", "bootLoader", "hardware"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -230,6 +231,10 @@ Scenario Scenario::fromJson(std::string_view source) {
         addDevices(s, root["devices"]);
     if (root.contains("faults"))
         addFaults(s, root["faults"]);
+    if (root.contains("bootLoader"))
+        boot::readBootLoader(s.bootLoader, root["bootLoader"]);
+    if (root.contains("hardware"))
+        boot::readHardware(s.bootLoader, root["hardware"]);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/boot/boot_loader_config.h"
 #include "sim/bus/device_config.h"
 #include "sim/bytes.h"
 #include "sim/fault.h"
@@ -66,6 +67,7 @@ struct Scenario {
     std::vector<DeviceAddress> devices; // plain-memory devices that answer, with or without memory contents
     std::vector<bus::DeviceConfig> busDevices; // modelled devices: a "kind" in their entry
     std::vector<Fault> faults;
+    boot::BootLoaderConfig bootLoader; // "bootLoader" and "hardware": the panel's flash update
 
     static Scenario fromJson(std::string_view text);
     static Scenario fromFile(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "sim/net/network_board.h"
 
+#include "sim/boot/line_router.h"
 #include "sim/net/board_crypto.h"
 #include "sim/net/loopback_socket.h"
 #include "sim/wire.h"
@@ -180,6 +181,13 @@ void NetworkBoard::servePlain(Stream& stream) {
         if (config_.kind == BoardKind::Older && OlderBoardLoader::isCommandRecord(header)) {
             loader_.serve(stream, header);
             return;
+        }
+        // The panel's boot loader takes raw packets once the update has started.
+        const auto readMore = [&](std::size_t n) { return readRest(stream, n, kRestOfRequestMs); };
+        if (auto loaderReply = boot::bootLoaderExchange(panel_, mutex_, header, readMore)) {
+            if (!loaderReply->empty() && !stream.write(*loaderReply))
+                return;
+            continue;
         }
         // Extended reads travel unscrambled on the LAN.
         const bool isScrambled = header[0] != kExtendedRead;

@@ -6,6 +6,7 @@
 #include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
+#include "panel/panel_firmware_update.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
@@ -14,8 +15,7 @@ using namespace MainWindowId;
 
 namespace {
 
-// The panel firmware update is not in this build yet: its buttons say so.
-const Procedure panelFirmwareUpdate;
+const Procedure panelFirmwareUpdate = PanelFirmwareUpdate;
 
 Procedure peripheralUpdate(const PeripheralSpec& kind) {
     return [&kind](ProgressSink& sink, ProcedureContext& context) {

@@ -99,7 +99,7 @@ TEST_F(KeypadWindowTest, KeypadButtonUpdatesTheDemoKeypads) {
     wxTEST_DIALOG(click(ID_BUTTON2), ExpectMessageBox(message(90), "Message", wxID_OK));
 
     const std::string log = logText();
-    EXPECT_EQ(log, "Found panel Tessora 100 terminali\n" + message(203).utf8_string() + english(17, 3) +
+    EXPECT_EQ(log, "Found panel Tessora 15 terminali\n" + message(203).utf8_string() + english(17, 3) +
                        english(15, 1) + english(16, 2) + "Update completed successfully!\n");
     EXPECT_EQ(installation.counters().busStops, 4);
     EXPECT_EQ(installation.counters().busStarts, 2);

@@ -105,20 +105,26 @@ TEST_F(PanelSearchTest, BrandSearchShowsTheBrandFoundOrWhyNot) {
     EXPECT_EQ(currentBrand.brandIndex, 2);
 }
 
-// Until the panel firmware update is in the program its brand button must not
-// touch the panel, nor leave the link on another brand's key.
-TEST_F(PanelSearchTest, PanelBrandButtonSaysItsUpdateIsMissingAndLeavesTheBrand) {
+// The "Centrale" brand button: a panel found under brand 2's key is updated
+// with brand 0's image and identity brand number, still over brand 2's key;
+// brand 0 is current afterwards.
+TEST_F(PanelSearchTest, PanelBrandButtonUpdatesWithTheChosenBrandsImageOverTheFoundKey) {
     sim::Installation panel(panelOfBrand(2));
     panel.start();
     startWithPanelOnCom3(panel);
     control<wxTextCtrl>(ID_TEXTCTRL2)->ChangeValue("3");
     choose(ID_COMBOBOX6, 0);
 
-    click(ID_BUTTON26);
+    wxTEST_DIALOG(click(ID_BUTTON26), ExpectMessageBox(message(90), "Message", wxID_OK));
 
-    EXPECT_EQ(logText(), "Centrale: not available in this build\n");
-    EXPECT_EQ(panel.counters().framesReceived + panel.counters().framesRejected, 0);
-    EXPECT_EQ(currentBrand.brandIndex, 1);
+    EXPECT_NE(logText().find("Update completed successfully!\n"), std::string::npos) << logText();
+    // Only the brand search's tries under brands 0 and 1 are refused: the update speaks brand 2's key.
+    EXPECT_EQ(panel.counters().framesRejected, 2);
+    const FirmwareImage chosen = panelImage(ImageCatalogue::brandRow(0), 2);
+    EXPECT_EQ(panel.bootLoader().flash(0x4000, 256),
+              sim::Bytes(chosen.begin() + 0x4000, chosen.begin() + 0x4100));
+    EXPECT_EQ(panel.memory(0, 0, 0xFEA0 + 50, 2), (sim::Bytes{0, 0})) << "brand 0's identity brand number";
+    EXPECT_EQ(currentBrand.brandIndex, 0);
 }
 
 TEST_F(PanelSearchTest, HighSpeedBoxShowsTheLinksSpeedWhateverTheClickMadeOfIt) {

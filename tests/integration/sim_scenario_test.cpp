@@ -69,10 +69,11 @@ TEST(SimScenario, AcceptsTheShortFormsOfModelBrandAndBytes) {
 TEST(SimScenario, DemoScenarioLoads) {
     const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
     const sim::Scenario s = sim::Scenario::fromFile(demo);
-    EXPECT_EQ(s.modelCode, "00704");
-    EXPECT_EQ(s.release, "5.1");
+    EXPECT_EQ(s.modelCode, "00702");
+    EXPECT_EQ(s.release, "4.0");
     EXPECT_EQ(s.brand, 1);
     EXPECT_FALSE(s.busDevices.empty());
+    EXPECT_GT(s.bootLoader.resetDelayMs, 0);
 }
 
 TEST(SimScenario, MissingFileIsNamed) {

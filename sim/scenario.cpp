@@ -1,6 +1,7 @@
 #include "sim/scenario.h"
 
 #include "sim/panel_layout.h"
+#include "sim/programming_data.h"
 #include "sim/scenario_json.h"
 #include "src/images/device_secrets.h"
 
@@ -197,7 +198,7 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "memory", "devices", "faults", "description"});
+               "layout", "programming", "memory", "devices", "faults", "description"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -224,6 +225,8 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     if (root.contains("layout"))
         addLayoutEntries(s, root["layout"]);
+    if (root.contains("programming"))
+        programming::addProgrammingData(s, root["programming"]);
     if (root.contains("memory"))
         addMemory(s, root["memory"]);
     if (root.contains("devices"))

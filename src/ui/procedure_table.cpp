@@ -3,6 +3,8 @@
 #include "devices/peripheral_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
+#include "panel/codes_and_keys.h"
+#include "panel/panel_model_conversion.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
@@ -71,10 +73,10 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update
         {ID_BUTTON13, peripheralUpdate(PeripheralKinds::gsmCommunicator)}, // GSM communicator update
         {ID_BUTTON14, {}}, // older network board: address dialog, then its update when confirmed
-        {ID_BUTTON15, {}}, // save codes and keys
-        {ID_BUTTON16, {}}, // restore codes and keys
+        {ID_BUTTON15, SaveCodesAndKeys},    // save codes and keys
+        {ID_BUTTON16, RestoreCodesAndKeys}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
-        {ID_BUTTON18, {}}, // panel model conversion
+        {ID_BUTTON18, ConvertPanelModels},  // panel model conversion
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, {}},                                           // power supply update

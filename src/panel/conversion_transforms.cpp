@@ -39,8 +39,10 @@ struct Placed {
 
 std::optional<Placed> place(const Move& move, const StepSides& sides, const ProgrammingImage& source,
                             const ProgrammingImage& target) {
-    const std::optional<Region> from = sides.source.structure(move.from, sides.sourceRelease);
     const std::optional<Region> to = sides.target.structure(move.to, sides.targetRelease);
+    // A default text needs no source: its structure is new in the newer layout.
+    const std::optional<Region> from =
+        move.kind == Transform::DefaultText ? to : sides.source.structure(move.from, sides.sourceRelease);
     if (!from || !to || !fits(source, *from) || !fits(target, *to))
         return std::nullopt;
     return Placed{*from, *to};

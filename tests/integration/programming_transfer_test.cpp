@@ -52,9 +52,10 @@ TEST_F(ProgrammingTransfer, ReadsEveryRegionOfEachReleaseLayout) {
         EXPECT_EQ(framesIn(panel, 255, sim::wire::Kind::Read), expectedFrames);
         const std::size_t bank0Reads = framesIn(panel, 0, sim::wire::Kind::Read).size();
         EXPECT_EQ(bank0Reads, counters.bank255 ? 2u : 1u);
+        EXPECT_EQ(Bytes(image.begin(), image.begin() + 16), pattern(0, 16, port));
         for (const auto& region : regions)
             EXPECT_EQ(Bytes(image.begin() + region.address, image.begin() + region.address + region.length),
-                      pattern(region.address, region.length, port))
+                      panel.memory(255, 0, region.address, region.length))
                 << region.name;
         EXPECT_EQ(counter, 4242u);
         const std::string phases = std::to_string(row.phases);

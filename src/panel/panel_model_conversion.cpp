@@ -55,7 +55,8 @@ class ModelConversion {
     int run();
 
   private:
-    std::optional<PanelIdentity> checkPanel();
+    std::optional<PanelIdentity> checkPanel(bool newPanel);
+    void refuseUnknownModel(bool newPanel);
     bool readSource();
     bool changePanel();
     bool readNewPanel(int model);
@@ -86,8 +87,19 @@ class ModelConversion {
     int sourceModel_ = -1;
 };
 
+// The status test cannot identify a panel of an unknown model: it is told as
+// the unknown model it is, not as a lost connection.
+void ModelConversion::refuseUnknownModel(bool newPanel) {
+    if (!newPanel) {
+        fail(messageNoDataFromThisPanel, messageWarning);
+        return;
+    }
+    sink_.ask(unknownNewPanelText, MessageCatalogue::text(messageWarning), AskButtons::Ok);
+    end(1);
+}
+
 // Release 5.1 and a panel neither in programming mode nor armed.
-std::optional<PanelIdentity> ModelConversion::checkPanel() {
+std::optional<PanelIdentity> ModelConversion::checkPanel(bool newPanel) {
     std::array<std::uint8_t, identityLength> identity{};
     if (link_.readBlock(identity.data(), PanelRegister::release, identity.size(), registerBank, 0) != 0) {
         failPlain(messageDeviceDisconnected);
@@ -104,6 +116,10 @@ std::optional<PanelIdentity> ModelConversion::checkPanel() {
                                                     {StatusTest::partitionArmed, messagePartitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
+        if (status == 2 && !modelIndexOf(panel.modelCode)) {
+            refuseUnknownModel(newPanel);
+            return std::nullopt;
+        }
         if (status != 0) {
             failPlain(status == 1 ? refusal : messageDeviceDisconnected);
             return std::nullopt;
@@ -211,7 +227,7 @@ int ModelConversion::run() {
     sink_.clearLog();
     link_.set128ByteFrames(false);
 
-    const std::optional<PanelIdentity> first = checkPanel();
+    const std::optional<PanelIdentity> first = checkPanel(false);
     if (!first)
         return 1;
     clear(state_.source);
@@ -228,13 +244,13 @@ int ModelConversion::run() {
 
     if (!changePanel())
         return end(1);
-    const std::optional<PanelIdentity> second = checkPanel();
+    const std::optional<PanelIdentity> second = checkPanel(true);
     if (!second)
         return 1;
     const std::optional<int> newModel = modelIndexOf(second->modelCode);
     if (!newModel) {
-        sink_.ask(unknownNewPanelText, MessageCatalogue::text(messageWarning), AskButtons::Ok);
-        return end(1);
+        refuseUnknownModel(true);
+        return 1;
     }
     if (!convertInto(*newModel))
         return 1;

@@ -126,3 +126,28 @@ TEST_F(ModelConversion, From701To704) {
     EXPECT_EQ(panel_->writes().back().address, 0x4005u);
     EXPECT_FALSE(link.isOpen());
 }
+
+// Every pair up the chain: the source's first code lands at the new model's
+// code table; the new panel's own codes beyond the source's count stay.
+TEST_F(ModelConversion, EveryPairUpTheChain) {
+    struct Row {
+        const char* from;
+        std::uint32_t fromCodes; // code table at 5.1
+        std::uint32_t codeCount;
+        const char* to;
+        std::uint32_t toCodes;
+    };
+    const Row rows[] = {
+        {"701", 0x29DB, 30, "702", 0x3058}, {"701", 0x29DB, 30, "703", 0x52AA},
+        {"702", 0x3058, 30, "703", 0x52AA}, {"702", 0x3058, 30, "704", 0x8BC4},
+        {"703", 0x52AA, 50, "704", 0x8BC4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " to " << row.to);
+        swapping = SwappingSink();
+        ASSERT_EQ(convert(seededPanel(row.from, "5.1", 1), seededPanel(row.to, "5.1", 2), 1), 0);
+        const std::uint32_t length = row.codeCount * 6;
+        EXPECT_EQ(panel_->memory(255, 0, row.toCodes, length), pattern(row.fromCodes, length, 1));
+        EXPECT_EQ(panel_->memory(255, 0, row.toCodes + length, 6), pattern(row.toCodes + length, 6, 2));
+    }
+}

@@ -223,10 +223,10 @@ Scenario Scenario::fromJson(std::string_view source) {
             fail("statusWord", "must be 2 bytes (byte 0, byte 1)");
         s.statusWord = std::array<std::uint8_t, 2>{word[0], word[1]};
     }
-    if (root.contains("layout"))
-        addLayoutEntries(s, root["layout"]);
     if (root.contains("programming"))
         programming::addProgrammingData(s, root["programming"]);
+    if (root.contains("layout"))
+        addLayoutEntries(s, root["layout"]);
     if (root.contains("memory"))
         addMemory(s, root["memory"]);
     if (root.contains("devices"))

@@ -57,4 +57,12 @@ TEST(SimProgramming, RegionsOfEachLayout) {
     EXPECT_EQ(sim::programming::regions("00704", "2.0").back().name, "iconTable");
 }
 
+TEST(SimProgramming, LayoutEntriesAndMemoryGoOverThePattern) {
+    sim::Installation panel(sim::Scenario::fromJson(
+        R"({"model": "702", "release": "5.1", "programming": {"pattern": 1},
+            "layout": {"codeRecords": "aa"}, "memory": {"255": {"0x0000": "bb"}}})"));
+    EXPECT_EQ(panel.memory(255, 0, 0x3058, 2), (Bytes{0xAA, sim::programming::patternByte(0x3059, 1)}));
+    EXPECT_EQ(panel.memory(255, 0, 0, 1), Bytes{0xBB});
+}
+
 } // namespace

@@ -18,10 +18,6 @@ constexpr std::uint32_t typeCodeByte = 8;
 constexpr std::uint32_t objectBytes[] = {10, 11};
 constexpr std::uint32_t referenceRecordSize = 9; // the first byte of each is an object reference
 
-bool fits(const ProgrammingImage& image, const Region& region) {
-    return region.address <= image.size() && region.length <= image.size() - region.address;
-}
-
 std::uint16_t read16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -43,7 +39,8 @@ std::optional<Placed> place(const Move& move, const StepSides& sides, const Prog
     // A default text needs no source: its structure is new in the newer layout.
     const std::optional<Region> from =
         move.kind == Transform::DefaultText ? to : sides.source.structure(move.from, sides.sourceRelease);
-    if (!from || !to || !fits(source, *from) || !fits(target, *to))
+    if (!from || !to || !holdsRange(source, from->address, from->length) ||
+        !holdsRange(target, to->address, to->length))
         return std::nullopt;
     return Placed{*from, *to};
 }

@@ -14,3 +14,8 @@ inline constexpr std::size_t programmingImageSize = 128 * 1024;
 inline ProgrammingImage emptyProgrammingImage() {
     return ProgrammingImage(programmingImageSize, 0);
 }
+
+// True when the bytes [address, address + length) lie inside the image.
+inline bool holdsRange(const ProgrammingImage& image, std::uint32_t address, std::uint32_t length) {
+    return address <= image.size() && length <= image.size() - address;
+}

@@ -54,10 +54,6 @@ void logPhase(ProgressSink& sink, int phase, int phases) {
         MessageCatalogue::format(messagePhase, std::to_string(phase) + "/" + std::to_string(phases) + "\n"));
 }
 
-bool fits(const ProgrammingImage& image, const Region& region) {
-    return region.address <= image.size() && region.length <= image.size() - region.address;
-}
-
 // Runs `transfer` on every step, logging a phase line where one starts.
 template <typename Transfer>
 int inPhases(ProgressSink& sink, const std::vector<Step>& steps, const ProgrammingImage& image,
@@ -67,7 +63,7 @@ int inPhases(ProgressSink& sink, const std::vector<Step>& steps, const Programmi
     for (const Step& step : steps) {
         if (step.startsPhase)
             logPhase(sink, ++phase, phases);
-        if (!fits(image, step.region))
+        if (!holdsRange(image, step.region.address, step.region.length))
             return 1;
         sink.attachGauge();
         if (transfer(step.region) != 0)

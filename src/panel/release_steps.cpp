@@ -42,7 +42,7 @@ ProgrammingImage convertReleaseStep(ReleaseStep step, const ProgrammingImage& so
 ProgrammingImage fixRelease2x(const ProgrammingImage& image, const PanelLayout& layout) {
     ProgrammingImage fixed = image;
     const std::optional<Region> table = layout.structure(Structure::Table8, DataRelease::R2x);
-    if (!table || table->address + table->length > fixed.size())
+    if (!table || !holdsRange(fixed, table->address, table->length))
         return fixed;
     for (std::uint32_t record = 0; record + 8 <= table->length; record += 8) {
         std::uint8_t& byte2 = fixed[table->address + record + 2];

@@ -53,6 +53,13 @@ void Installation::withDeviceBus(const std::function<void(DeviceBus&)>& inspect)
     inspect(panel_.deviceBus());
 }
 
+void Installation::replacePanel(const Scenario& scenario) {
+    std::lock_guard lock(mutex_);
+    panel_ = Panel(scenario);
+    if (!scenario.busDevices.empty())
+        panel_.setDeviceBus(std::make_shared<bus::ModelledBus>(scenario.busDevices));
+}
+
 void Installation::start() {
     if (thread_.joinable())
         return;

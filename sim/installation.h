@@ -51,6 +51,10 @@ class Installation {
     // Runs `inspect` on the devices while the panel is not serving a frame.
     void withDeviceBus(const std::function<void(DeviceBus&)>& inspect);
 
+    // Another panel takes this one's place on the same line, as when the
+    // installer swaps panels while the host keeps its port open.
+    void replacePanel(const Scenario& scenario);
+
     // Throws std::runtime_error when the pseudo-terminal or the link cannot be made.
     void start();
     // Stops serving and removes the link; also done by the destructor.

@@ -2,6 +2,7 @@
 
 #include "sim/boot/boot_loader_json.h"
 #include "sim/panel_layout.h"
+#include "sim/programming_data.h"
 #include "sim/scenario_json.h"
 #include "src/images/device_secrets.h"
 
@@ -198,7 +199,7 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "memory", "devices", "faults", "description", "bootLoader", "hardware"});
+               "layout", "programming", "memory", "devices", "faults", "description", "bootLoader", "hardware"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -223,6 +224,8 @@ Scenario Scenario::fromJson(std::string_view source) {
             fail("statusWord", "must be 2 bytes (byte 0, byte 1)");
         s.statusWord = std::array<std::uint8_t, 2>{word[0], word[1]};
     }
+    if (root.contains("programming"))
+        programming::addProgrammingData(s, root["programming"]);
     if (root.contains("layout"))
         addLayoutEntries(s, root["layout"]);
     if (root.contains("memory"))

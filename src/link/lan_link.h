@@ -53,6 +53,8 @@ class LanLink : public LanTransport {
 
     // --- unlock of the newer board ------------------------------------------------
     bool unlocked() const { return unlocked_; }
+    // The panel behind the board is being changed: the next open logs in again.
+    void forgetUnlock() { unlocked_ = false; }
     // Called once a second: forgets an unlock older than 600 s, so that the
     // next open logs in again.
     void expireUnlock();

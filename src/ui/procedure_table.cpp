@@ -6,7 +6,9 @@
 #include "devices/power_supply_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
+#include "panel/codes_and_keys.h"
 #include "panel/panel_firmware_update.h"
+#include "panel/panel_model_conversion.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
@@ -83,10 +85,10 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON13, peripheralUpdate(PeripheralKinds::gsmCommunicator)}, // GSM communicator update
         // older network board: the frame shows its address dialog first, then this when confirmed
         {ID_BUTTON14, withoutResult(runOlderBoardUpdate)},
-        {ID_BUTTON15, {}}, // save codes and keys
-        {ID_BUTTON16, {}}, // restore codes and keys
+        {ID_BUTTON15, SaveCodesAndKeys},    // save codes and keys
+        {ID_BUTTON16, RestoreCodesAndKeys}, // restore codes and keys
         {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
-        {ID_BUTTON18, {}}, // panel model conversion
+        {ID_BUTTON18, ConvertPanelModels},  // panel model conversion
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, withoutResult(runPowerSupplyUpdate)},          // power supply update

@@ -10,6 +10,8 @@
 #include "ui/debug_page.h"
 #include "ui/impostazioni_lan.h"
 #include "ui/main_window_ids.h"
+#include "ui/update_arv.h"
+#include "ui/update_nvr.h"
 #include "ui/update_page.h"
 #include "ui/window_texts.h"
 
@@ -59,6 +61,8 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     connectControls();
     lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
+    boardUpgradeDialog_ = new update_nvr(this);
+    keypadUpgradeDialog_ = new update_arv(this);
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -97,7 +101,8 @@ void vesta_updateFrame::createPages() {
 
 void vesta_updateFrame::connectControls() {
     for (const ProcedureEntry& entry : procedureTable()) {
-        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11)
+        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11 || entry.controlId == ID_BUTTON17 ||
+            entry.controlId == ID_BUTTON32)
             continue;
         Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
         Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
@@ -105,6 +110,8 @@ void vesta_updateFrame::connectControls() {
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onVoiceButton, this, ID_BUTTON7);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedBox, this, ID_CHECKBOX11);
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onFtpUpgrade, this, ID_BUTTON17);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onFtpUpgrade, this, ID_BUTTON32);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
     Bind(wxEVT_CHOICE, &vesta_updateFrame::onLanguageChosen, this, ID_COMBOBOX5);
@@ -266,6 +273,19 @@ void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
     lanDialog_->ShowModal();
+}
+
+// The FTP upgrade dialogs do their own work; the keypad's starts the link on small frames.
+void vesta_updateFrame::onFtpUpgrade(wxCommandEvent& event) {
+    if (procedureRunning_)
+        return;
+    FtpUpgradeDialog* dialog = boardUpgradeDialog_;
+    if (event.GetId() == ID_BUTTON17) {
+        clearLink128ByteFrames();
+        dialog = keypadUpgradeDialog_;
+    }
+    dialog->setup();
+    dialog->ShowModal();
 }
 
 void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {

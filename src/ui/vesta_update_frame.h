@@ -14,6 +14,8 @@ class CommandsPage;
 class DebugPage;
 class impostazioni_lan;
 class UpdatePage;
+class update_arv;
+class update_nvr;
 class wxBookCtrlEvent;
 class wxNotebook;
 
@@ -55,6 +57,7 @@ class vesta_updateFrame : public wxFrame {
     void onVoiceButton(wxCommandEvent& event);
     void onHighSpeedBox(wxCommandEvent& event);
     void onLanParameters(wxCommandEvent& event);
+    void onFtpUpgrade(wxCommandEvent& event);
     void onLanToggled(wxCommandEvent& event);
     void onClockCompensationToggled(wxCommandEvent& event);
     void onLanguageChosen(wxCommandEvent& event);
@@ -67,6 +70,8 @@ class vesta_updateFrame : public wxFrame {
     DebugPage* debugPage_ = nullptr;
     CommandsPage* commandsPage_ = nullptr;
     impostazioni_lan* lanDialog_ = nullptr;
+    update_nvr* boardUpgradeDialog_ = nullptr;
+    update_arv* keypadUpgradeDialog_ = nullptr;
     wxTimer secondTimer_;
 
     ProcedureContext context_;

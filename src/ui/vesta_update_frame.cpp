@@ -101,8 +101,8 @@ void vesta_updateFrame::createPages() {
 
 void vesta_updateFrame::connectControls() {
     for (const ProcedureEntry& entry : procedureTable()) {
-        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11 || entry.controlId == ID_BUTTON17 ||
-            entry.controlId == ID_BUTTON32)
+        if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11 ||
+            entry.controlId == ID_BUTTON17 || entry.controlId == ID_BUTTON32)
             continue;
         Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
         Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
@@ -202,10 +202,11 @@ void vesta_updateFrame::closeWhenIdle() {
         Close(true);
 }
 
-// Busy while a procedure runs or a modal dialog of the window is up: both
-// still use the window and would be destroyed under the code running them.
+// Busy while a procedure or an FTP upgrade job runs or a modal dialog of the
+// window is up: they still use the window and would be destroyed under the
+// code running them.
 bool vesta_updateFrame::busy() const {
-    if (procedureRunning_)
+    if (procedureRunning_ || boardUpgradeDialog_->busy() || keypadUpgradeDialog_->busy())
         return true;
     for (const wxWindow* window : wxTopLevelWindows) {
         const auto* dialog = dynamic_cast<const wxDialog*>(window);

@@ -99,11 +99,16 @@ TEST_F(FtpUpgradeWindowTest, TolmlinkBVerifiesAndSendsTheFirmware) {
                       EXPECT_FALSE(dialog->addressField()->IsEnabled());
                       EXPECT_FALSE(dialog->searchButton()->IsEnabled());
 
-                      // A close asked for while the upgrade runs is refused.
+                      // A close of the dialog asked for while the upgrade runs is
+                      // refused; the program's close waits for the upgrade.
                       bool closeRefused = false;
-                      dialog->CallAfter([&] { closeRefused = !dialog->Close(); });
+                      dialog->CallAfter([&] {
+                          closeRefused = !dialog->Close();
+                          frame_->closeWhenIdle();
+                      });
                       press(dialog, FtpUpgradeDialog::ID_BUTTON7);
                       EXPECT_TRUE(closeRefused);
+                      EXPECT_TRUE(frame_);
                       EXPECT_EQ(dialog->statusText()->GetLabel(), "Firmware upgraded!");
                       EXPECT_EQ(dialog->sendButton()->GetLabel(), "Firmware upgraded!");
                       EXPECT_EQ(dialog->overallGauge()->GetValue(), 100);

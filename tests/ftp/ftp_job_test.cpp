@@ -166,3 +166,17 @@ TEST_F(FtpJobTest, DestroyingARunningLookForCancelsItAndWaitsForTheWorker) {
     EXPECT_LT(scaled.totalSlept(), 50u * 5000u);
     view.pumpEvents();
 }
+
+TEST(FtpScratchDirectoryTest, IsPrivateAndGoesWithEverythingInIt) {
+    std::string path;
+    {
+        FtpScratchDirectory scratch;
+        ASSERT_TRUE(scratch.create());
+        path = scratch.path();
+        const auto permissions = std::filesystem::status(path).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+        std::ofstream(scratch.file("NVR_UPGRADE.pkg")) << "package";
+        EXPECT_FALSE(uniqueScratchFile(path, "listing_").empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include "images/catalogue.h"
+#include "sim/net/discovery_responder.h"
 #include "support/ftp_device_process.h"
 #include "support/scaled_clock.h"
 #include "ui/nvr_ip_list.h"
@@ -10,6 +11,7 @@
 
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -190,6 +192,28 @@ TEST_F(FtpUpgradeWindowTest, KeypadVerificationReportsPortsHardwareAndPasswords)
                       EXPECT_FALSE(dialog->sendButton()->IsEnabled());
                       EXPECT_TRUE(dialog->addressField()->IsEnabled());
                       EXPECT_EQ(dialog->addressField()->GetValue(), "127.0.0.1");
+                      return wxID_CANCEL;
+                  }));
+}
+
+TEST_F(FtpUpgradeWindowTest, SearchIpPutsTheChosenBoardsAddressInTheField) {
+    startWindow("[parametri]\nlingua=1\n[ip_features]\nbroadcast=127.0.0.1\n");
+    const sim::net::DiscoveryResponder responder(
+        std::vector<sim::net::DiscoveryReply>{{"127.0.0.2", "5.11|00704|Office east|5.12|serial-0042"}});
+    wxTEST_DIALOG(click(ID_BUTTON32), ExpectDialog<update_nvr>([&](update_nvr* dialog) {
+                      DiscoveryOptions& search = dialog->boardList()->discoveryOptions();
+                      search.requestPort = responder.port();
+                      search.replyPort = 0;
+                      search.quietMs = 300;
+                      wxTEST_DIALOG(press(dialog, FtpUpgradeDialog::ID_BUTTON2),
+                                    ExpectDialog<nvr_ip_list>([](nvr_ip_list* list) {
+                                        EXPECT_EQ(list->list()->GetItemCount(), 1);
+                                        list->list()->SetItemState(0, wxLIST_STATE_SELECTED,
+                                                                   wxLIST_STATE_SELECTED);
+                                        press(list, nvr_ip_list::ID_BUTTON1);
+                                        return 1;
+                                    }));
+                      EXPECT_EQ(dialog->addressField()->GetValue(), "127.0.0.2");
                       return wxID_CANCEL;
                   }));
 }

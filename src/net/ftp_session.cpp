@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
 
@@ -105,6 +106,13 @@ bool FtpSession::changeDirectory(const std::string& directory) {
 }
 
 bool FtpSession::put(const std::string& localPath, const std::string& remoteName, char mode) {
+    // ftplib would report the device's last reply for a file it cannot open.
+    std::FILE* file = std::fopen(localPath.c_str(), "rb");
+    if (!file) {
+        failure_ = "Cannot read " + localPath;
+        return false;
+    }
+    std::fclose(file);
     return step(control_ && FtpPut(localPath.c_str(), remoteName.c_str(), mode, control_), "Upload");
 }
 

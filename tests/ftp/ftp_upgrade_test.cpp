@@ -224,3 +224,32 @@ TEST_F(FtpUpgradeTest, MarkerThatNeverComesEndsInUpgradeErrorWithoutReset) {
     // The countdown goes on below zero while the look-for lasts.
     EXPECT_TRUE(view.showed("Writing firmware... -1 secs"));
 }
+
+TEST_F(FtpUpgradeTest, UnpackingLongerThanTheCountdownShowsNegativeSecondsAndGoesOn) {
+    FtpDeviceProcess slow({.unpackDelaySecs = 0.6});
+    ASSERT_TRUE(slow.running()) << slow.startFailure();
+    slow.writeFile("/etc/ethers", "");
+    FtpTarget t = target(netvoraRProfile, "t4kv8prz2");
+    t.port = slow.portText();
+    ASSERT_EQ(verifyDevice(netvoraRProfile, t, scratch, view).outcome, VerificationOutcome::Verified);
+    ASSERT_TRUE(prepareTriggerFiles(netvoraRProfile, scratch));
+
+    const SendOutcome outcome = sendFirmware(netvoraRProfile, t, scratch, view);
+    EXPECT_TRUE(outcome.upgraded) << outcome.status;
+    EXPECT_TRUE(view.showed("Sending start command... -1 secs"));
+    EXPECT_TRUE(slow.exists("/tmp/reset"));
+}
+
+TEST_F(FtpUpgradeTest, StartTriggerThatCannotBeSentEndsTheWaitForTheDevice) {
+    device.writeFile("/etc/ethers", "");
+    ASSERT_EQ(verify(netvoraRProfile).outcome, VerificationOutcome::Verified);
+    // No trigger file to send: the put fails at once.
+    std::filesystem::remove(scratch.file("NVR_UPGRADE_go"));
+
+    const SendOutcome outcome =
+        sendFirmware(netvoraRProfile, target(netvoraRProfile, "t4kv8prz2"), scratch, view);
+    EXPECT_FALSE(outcome.upgraded);
+    EXPECT_EQ(outcome.status.rfind("Firmware upgrade error!\nCannot read ", 0), 0u) << outcome.status;
+    EXPECT_FALSE(view.showed("Writing firmware... 250 secs"));
+    EXPECT_FALSE(device.exists("/tmp/reset"));
+}

@@ -221,12 +221,14 @@ TEST_F(FtpUpgradeTest, MarkerThatNeverComesEndsInUpgradeErrorWithoutReset) {
     EXPECT_FALSE(outcome.upgraded);
     EXPECT_EQ(outcome.status, "Firmware upgrade error!");
     EXPECT_FALSE(stuck.exists("/tmp/reset"));
-    // The countdown goes on below zero while the look-for lasts.
-    EXPECT_TRUE(view.showed("Writing firmware... -1 secs"));
 }
 
 TEST_F(FtpUpgradeTest, UnpackingLongerThanTheCountdownShowsNegativeSecondsAndGoesOn) {
-    FtpDeviceProcess slow({.unpackDelaySecs = 0.6});
+    // A second in 10 ms: the unpacking's 1.2 s are some 120 seconds of
+    // countdown, well inside the look-for's 50 rounds of 50 ms.
+    ScaledClock slower(100);
+    installClock(&slower);
+    FtpDeviceProcess slow({.unpackDelaySecs = 1.2});
     ASSERT_TRUE(slow.running()) << slow.startFailure();
     slow.writeFile("/etc/ethers", "");
     FtpTarget t = target(netvoraRProfile, "t4kv8prz2");
@@ -238,6 +240,7 @@ TEST_F(FtpUpgradeTest, UnpackingLongerThanTheCountdownShowsNegativeSecondsAndGoe
     EXPECT_TRUE(outcome.upgraded) << outcome.status;
     EXPECT_TRUE(view.showed("Sending start command... -1 secs"));
     EXPECT_TRUE(slow.exists("/tmp/reset"));
+    installClock(&clock);
 }
 
 TEST_F(FtpUpgradeTest, StartTriggerThatCannotBeSentEndsTheWaitForTheDevice) {

@@ -15,8 +15,9 @@ class FtpDeviceProcess {
   public:
     struct Options {
         std::string password = "t4kv8prz2";
-        double unpackDelaySecs = 0.2;
-        double doneDelaySecs = 0.2;
+        // Short, so that a look-for on a test clock (50 rounds of 5 ms) sees the markers.
+        double unpackDelaySecs = 0.05;
+        double doneDelaySecs = 0.05;
     };
 
     FtpDeviceProcess();

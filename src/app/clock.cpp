@@ -1,5 +1,6 @@
 #include "app/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,11 +18,14 @@ public:
 };
 
 SteadyClock steadyClock;
-Clock* installed = nullptr;
+std::atomic<Clock*> installed = nullptr;
 
 } // namespace
 
-Clock& currentClock() { return installed ? *installed : steadyClock; }
+Clock& currentClock() {
+    Clock* clock = installed.load();
+    return clock ? *clock : steadyClock;
+}
 
 void installClock(Clock* clock) { installed = clock; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Every wait of the program goes through one clock, so that tests can run
@@ -12,6 +13,8 @@ public:
 };
 
 // The clock in use; a real monotonic clock until another is installed.
+// Worker threads use it too: install a clock before starting them and keep
+// it until they have ended.
 Clock& currentClock();
 // Installs a clock (nullptr restores the real one). The caller keeps ownership.
 void installClock(Clock* clock);
@@ -19,7 +22,8 @@ void installClock(Clock* clock);
 void sleepMs(unsigned milliseconds);
 std::uint64_t nowMs();
 
-// A clock whose sleeps only advance a counter; for tests.
+// A clock whose sleeps only advance a counter; for tests. Safe to share
+// between the test and the worker threads it starts.
 class ManualClock : public Clock {
 public:
     void sleep(unsigned milliseconds) override { now_ += milliseconds; slept_ += milliseconds; }
@@ -28,6 +32,6 @@ public:
     std::uint64_t totalSlept() const { return slept_; }
 
 private:
-    std::uint64_t now_ = 0;
-    std::uint64_t slept_ = 0;
+    std::atomic<std::uint64_t> now_ = 0;
+    std::atomic<std::uint64_t> slept_ = 0;
 };

@@ -35,3 +35,7 @@ void releaseLinkProgressSink(const ProgressSink& sink) {
 bool linkAtHighSpeed() {
     return panelLink().highSpeed();
 }
+
+void clearLink128ByteFrames() {
+    panelLink().set128ByteFrames(false);
+}

@@ -24,5 +24,8 @@ void setLinkProgressSink(ProgressSink& sink);
 // At the window's end: the link must not keep a sink that is about to go.
 void releaseLinkProgressSink(const ProgressSink& sink);
 
+// The touch-screen keypad's upgrade button clears the link's 128-byte frame flag.
+void clearLink128ByteFrames();
+
 // The "115200 bps" box shows whether the link has been switched to high speed.
 bool linkAtHighSpeed();

@@ -2,11 +2,18 @@
 
 #include "ui/event_pump.h"
 
+#include <wx/thread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 void EventPumpingClock::sleep(unsigned milliseconds) {
+    // Only the window's own thread may process its events; a worker just waits.
+    if (!wxThread::IsMain()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
     const std::uint64_t deadline = nowMs() + milliseconds;
     for (;;) {
         while (nowMs() < deadline && processOnePendingEvent()) {

@@ -5,7 +5,8 @@
 // The program's clock: a pause keeps the window alive by processing pending
 // events in slices of at most sliceMs, so even a 40 s wait never freezes it.
 // A handler reached this way runs nested inside the procedure that waits;
-// the frame refuses to start a second procedure there.
+// the frame refuses to start a second procedure there. On a worker thread
+// a pause is a plain wait.
 class EventPumpingClock : public Clock {
   public:
     static constexpr unsigned sliceMs = 10;

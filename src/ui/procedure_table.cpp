@@ -87,13 +87,13 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON14, withoutResult(runOlderBoardUpdate)},
         {ID_BUTTON15, SaveCodesAndKeys},    // save codes and keys
         {ID_BUTTON16, RestoreCodesAndKeys}, // restore codes and keys
-        {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog
+        {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog: the window opens update_arv
         {ID_BUTTON18, ConvertPanelModels},  // panel model conversion
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, withoutResult(runPowerSupplyUpdate)},          // power supply update
         {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
-        {ID_BUTTON32, {}}, // newer network board upgrade dialog
+        {ID_BUTTON32, {}}, // newer network board upgrade dialog: the window opens update_nvr
         // "Debug" page.
         {ID_BUTTON9, {}},                       // memory read
         {ID_BUTTON10, {}},                      // memory write

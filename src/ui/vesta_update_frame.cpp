@@ -12,6 +12,8 @@
 #include "ui/main_window_ids.h"
 #include "ui/older_board_address_step.h"
 #include "ui/scelta_ip.h"
+#include "ui/update_arv.h"
+#include "ui/update_nvr.h"
 #include "ui/update_page.h"
 #include "ui/window_texts.h"
 
@@ -63,6 +65,8 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     connectControls();
     lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     olderBoardAddressDialog_ = new scelta_ip(this);
+    boardUpgradeDialog_ = new update_nvr(this);
+    keypadUpgradeDialog_ = new update_arv(this);
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -102,7 +106,8 @@ void vesta_updateFrame::createPages() {
 void vesta_updateFrame::connectControls() {
     for (const ProcedureEntry& entry : procedureTable()) {
         if (entry.controlId == ID_BUTTON7 || entry.controlId == ID_CHECKBOX11 ||
-            entry.controlId == ID_BUTTON14)
+            entry.controlId == ID_BUTTON14 || entry.controlId == ID_BUTTON17 ||
+            entry.controlId == ID_BUTTON32)
             continue;
         Bind(wxEVT_BUTTON, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
         Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onProcedureControl, this, entry.controlId);
@@ -111,6 +116,8 @@ void vesta_updateFrame::connectControls() {
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onHighSpeedBox, this, ID_CHECKBOX11);
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onOlderBoardButton, this, ID_BUTTON14);
     Bind(wxEVT_BUTTON, &vesta_updateFrame::onLanParameters, this, ID_BUTTON20);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onFtpUpgrade, this, ID_BUTTON17);
+    Bind(wxEVT_BUTTON, &vesta_updateFrame::onFtpUpgrade, this, ID_BUTTON32);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onLanToggled, this, ID_CHECKBOX13);
     Bind(wxEVT_CHECKBOX, &vesta_updateFrame::onClockCompensationToggled, this, ID_CHECKBOX7);
     Bind(wxEVT_CHOICE, &vesta_updateFrame::onLanguageChosen, this, ID_COMBOBOX5);
@@ -201,10 +208,11 @@ void vesta_updateFrame::closeWhenIdle() {
         Close(true);
 }
 
-// Busy while a procedure runs or a modal dialog of the window is up: both
-// still use the window and would be destroyed under the code running them.
+// Busy while a procedure or an FTP upgrade job runs or a modal dialog of the
+// window is up: they still use the window and would be destroyed under the
+// code running them.
 bool vesta_updateFrame::busy() const {
-    if (procedureRunning_)
+    if (procedureRunning_ || boardUpgradeDialog_->busy() || keypadUpgradeDialog_->busy())
         return true;
     for (const wxWindow* window : wxTopLevelWindows) {
         const auto* dialog = dynamic_cast<const wxDialog*>(window);
@@ -280,6 +288,19 @@ void vesta_updateFrame::onOlderBoardButton(wxCommandEvent&) {
         return;
     if (const ProcedureEntry* entry = findProcedure(ID_BUTTON14))
         runProcedure(*entry);
+}
+
+// The FTP upgrade dialogs do their own work; the keypad's starts the link on small frames.
+void vesta_updateFrame::onFtpUpgrade(wxCommandEvent& event) {
+    if (procedureRunning_)
+        return;
+    FtpUpgradeDialog* dialog = boardUpgradeDialog_;
+    if (event.GetId() == ID_BUTTON17) {
+        clearLink128ByteFrames();
+        dialog = keypadUpgradeDialog_;
+    }
+    dialog->setup();
+    dialog->ShowModal();
 }
 
 void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {

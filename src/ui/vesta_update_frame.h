@@ -16,6 +16,8 @@ class DebugPage;
 class impostazioni_lan;
 class scelta_ip;
 class UpdatePage;
+class update_arv;
+class update_nvr;
 class wxBookCtrlEvent;
 class wxNotebook;
 
@@ -59,6 +61,7 @@ class vesta_updateFrame : public wxFrame {
     void onHighSpeedBox(wxCommandEvent& event);
     void onLanParameters(wxCommandEvent& event);
     void onOlderBoardButton(wxCommandEvent& event);
+    void onFtpUpgrade(wxCommandEvent& event);
     void onLanToggled(wxCommandEvent& event);
     void onClockCompensationToggled(wxCommandEvent& event);
     void onLanguageChosen(wxCommandEvent& event);
@@ -72,6 +75,8 @@ class vesta_updateFrame : public wxFrame {
     CommandsPage* commandsPage_ = nullptr;
     impostazioni_lan* lanDialog_ = nullptr;
     scelta_ip* olderBoardAddressDialog_ = nullptr;
+    update_nvr* boardUpgradeDialog_ = nullptr;
+    update_arv* keypadUpgradeDialog_ = nullptr;
     wxTimer secondTimer_;
 
     ProcedureContext context_;

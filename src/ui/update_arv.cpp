@@ -1,0 +1,3 @@
+#include "ui/update_arv.h"
+
+update_arv::update_arv(wxWindow* parent) : FtpUpgradeDialog(parent, arveloProfile) {}

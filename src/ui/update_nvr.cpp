@@ -1,0 +1,3 @@
+#include "ui/update_nvr.h"
+
+update_nvr::update_nvr(wxWindow* parent) : FtpUpgradeDialog(parent, netvoraRProfile) {}

@@ -3,6 +3,10 @@
 #include "devices/peripheral_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
+#include "service/debug_commands.h"
+#include "service/language_export.h"
+#include "service/orbix_documents.h"
+#include "service/scenario_read.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
@@ -54,6 +58,18 @@ int switchLinkToHighSpeed(ProgressSink& sink, ProcedureContext& context) {
     return outcome == HighSpeedOutcome::PanelAnswered || outcome == HighSpeedOutcome::SwitchCommanded ? 0 : 1;
 }
 
+int readDebugMemory(ProgressSink&, ProcedureContext& context) {
+    return context.debugPage ? runDebugRead(*context.debugPage) : 1;
+}
+
+int writeDebugMemory(ProgressSink&, ProcedureContext& context) {
+    return context.debugPage ? runDebugWrite(*context.debugPage) : 1;
+}
+
+int handOutOrbix(ProgressSink& sink, ProcedureContext& context) {
+    return handOutOrbixDocuments(sink, context);
+}
+
 } // namespace
 
 std::span<const ProcedureEntry> procedureTable() {
@@ -78,16 +94,15 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON19, searchPanelForPort},                           // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, {}},                                           // power supply update
-        {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
+        {ID_BUTTON31, handOutOrbix}, // touch-screen keypad documents and companion program
         {ID_BUTTON32, {}}, // newer network board upgrade dialog
         // "Debug" page.
-        {ID_BUTTON9, {}},                       // memory read
-        {ID_BUTTON10, {}},                      // memory write
-        {ID_BUTTON21, {}},                      // language file dump
-        {ID_CHECKBOX2, {}},                     // continuous read
+        {ID_BUTTON9, readDebugMemory},          // memory read (also each tick of the page's continuous read)
+        {ID_BUTTON10, writeDebugMemory},        // memory write
+        {ID_BUTTON21, exportSecondLanguage},    // language file dump
         {ID_CHECKBOX11, switchLinkToHighSpeed}, // "115200 bps", on the page's port
         // "Comandi" page; the brand buttons run runForBrand with the brand list's index.
-        {ID_BUTTON24, {}},          // GSM communicator scenario read
+        {ID_BUTTON24, readGsmScenario}, // GSM communicator scenario read
         {ID_BUTTON25, searchBrand}, // searchPanel
         // panel firmware update for a brand
         {ID_BUTTON26, forBrand(BrandRunTarget::PanelFirmware, panelFirmwareUpdate)},

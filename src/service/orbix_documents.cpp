@@ -66,6 +66,7 @@ void keepManual(ProgressSink& sink, const fs::path& written, const std::string& 
         sink.log(cannotWriteText(kept));
     else
         sink.log("Manuale salvato in " + kept.string() + "\n");
+    fs::remove(written, error);
 }
 
 int showManual(ProgressSink& sink, Desktop& desktop, const fs::path& directory) {

@@ -95,7 +95,7 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, {}},                                           // power supply update
         {ID_BUTTON31, handOutOrbix}, // touch-screen keypad documents and companion program
-        {ID_BUTTON32, {}}, // newer network board upgrade dialog
+        {ID_BUTTON32, {}},           // newer network board upgrade dialog
         // "Debug" page.
         {ID_BUTTON9, readDebugMemory},          // memory read (also each tick of the page's continuous read)
         {ID_BUTTON10, writeDebugMemory},        // memory write
@@ -103,7 +103,7 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_CHECKBOX11, switchLinkToHighSpeed}, // "115200 bps", on the page's port
         // "Comandi" page; the brand buttons run runForBrand with the brand list's index.
         {ID_BUTTON24, readGsmScenario}, // GSM communicator scenario read
-        {ID_BUTTON25, searchBrand}, // searchPanel
+        {ID_BUTTON25, searchBrand},     // searchPanel
         // panel firmware update for a brand
         {ID_BUTTON26, forBrand(BrandRunTarget::PanelFirmware, panelFirmwareUpdate)},
         {ID_BUTTON27, peripheralUpdateForBrand(PeripheralKinds::keypads)}, // keypad update for a brand

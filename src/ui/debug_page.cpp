@@ -25,9 +25,19 @@ std::string utf8(const wxString& text) {
     return text.utf8_string();
 }
 
+// The toolkit's text control refuses a NUL character (and with it the whole
+// text): the dump shows the byte 0 as the symbol for NUL, and takes it back as 0.
+constexpr wxUniChar::value_type nulSymbol = 0x2400;
+
 // The dump holds one character per byte: the character whose code is the byte.
 wxString fromBytes(const std::string& bytes) {
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    wxString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text += wxUniChar(code == 0 ? nulSymbol : code);
+    }
+    return text;
 }
 
 } // namespace
@@ -222,8 +232,12 @@ std::string DebugPage::dumpText() const {
     const wxString text = dump_->GetValue();
     std::string bytes;
     bytes.reserve(text.length());
-    for (const wxUniChar c : text)
-        bytes += c.GetValue() < 0x100 ? static_cast<char>(c.GetValue()) : '?';
+    for (const wxUniChar c : text) {
+        if (c.GetValue() == nulSymbol)
+            bytes += '\0';
+        else
+            bytes += c.GetValue() < 0x100 ? static_cast<char>(c.GetValue()) : '?';
+    }
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <fstream>
 #include <numeric>
@@ -69,9 +70,11 @@ TEST_F(ServicePagesTest, DebugReadOfThePanelIdentityBlockShowsItsBytes) {
     EXPECT_EQ(panel.frames()[0].bank, 0);
 }
 
+// The byte 0 shows as the symbol for NUL, which the toolkit's text control takes.
 TEST_F(ServicePagesTest, TheTextViewWritesBackWhatItShows) {
+    const sim::Bytes bytes = {'V', 'e', 0x00, 't', 0xE0};
     sim::Installation panel{sim::Scenario{}};
-    panel.setMemory(255, 0, 0x2000, sim::Bytes{'V', 'e', 's', 't', 'a'});
+    panel.setMemory(255, 0, 0x2000, bytes);
     panel.start();
     startInServiceMode(panel);
 
@@ -81,11 +84,11 @@ TEST_F(ServicePagesTest, TheTextViewWritesBackWhatItShows) {
     type(ID_TEXTCTRL8, "5");
     type(ID_TEXTCTRL10, "0");
     click(ID_BUTTON9);
-    EXPECT_EQ(dump(), "Vesta");
+    EXPECT_EQ(dump(), "Ve\u2400t\u00e0");
 
     type(ID_TEXTCTRL7, "0x3000");
     click(ID_BUTTON10);
-    EXPECT_EQ(panel.memory(255, 0, 0x3000, 5), (sim::Bytes{'V', 'e', 's', 't', 'a'}));
+    EXPECT_EQ(panel.memory(255, 0, 0x3000, 5), bytes);
     EXPECT_EQ(control<wxTextCtrl>(ID_TEXTCTRL8)->GetValue(), "5");
 }
 
@@ -102,6 +105,25 @@ TEST_F(ServicePagesTest, AFailedReadEndsTheContinuousRead) {
     EXPECT_FALSE(control<wxCheckBox>(ID_CHECKBOX2)->GetValue());
     EXPECT_FALSE(debugPage()->continuousReadTimerRunning());
     EXPECT_EQ(dump(), "");
+}
+
+TEST_F(ServicePagesTest, TheContinuousReadRepeatsUntilTheBoxIsCleared) {
+    sim::Installation panel{sim::Scenario{}};
+    panel.start();
+    startInServiceMode(panel);
+
+    setChecked(ID_CHECKBOX2, true);
+    // The timer's ticks come from the event loop: let it run until two reads went out.
+    for (int slice = 0; slice < 100 && panel.frames().size() < 2; ++slice) {
+        wxMilliSleep(50);
+        settle();
+    }
+    EXPECT_GE(panel.frames().size(), 2u);
+    EXPECT_TRUE(debugPage()->continuousReadTimerRunning());
+
+    setChecked(ID_CHECKBOX2, false);
+    EXPECT_FALSE(debugPage()->continuousReadTimerRunning());
+    EXPECT_FALSE(dump().empty());
 }
 
 TEST_F(ServicePagesTest, SecondLanguageExportWritesItsFilesAndNamesThem) {

@@ -9,6 +9,7 @@
 #include "ui/debug_page.h"
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -166,4 +167,23 @@ TEST_F(ServicePagesTest, ScenarioReadIsRefusedInLanMode) {
                          "Message", wxID_OK));
     setChecked(ID_CHECKBOX13, false);
     EXPECT_TRUE(panel.trace().empty());
+}
+
+TEST_F(ServicePagesTest, AConfirmedHostIsKeptInTheSettings) {
+    sim::Installation panel{sim::Scenario{}};
+    panel.start();
+    startInServiceMode(panel);
+
+    wxComboBox* hosts = control<wxComboBox>(ID_COMBOBOX2);
+    hosts->SetValue("10.0.0.9");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_COMBOBOX2);
+    enter.SetEventObject(hosts);
+    hosts->GetEventHandler()->ProcessEvent(enter);
+
+    EXPECT_EQ(hosts->GetCount(), 2u);
+    std::ifstream file(settingsPath());
+    const std::string settings{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(settings.find("Count=2"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("IP_0=192.168.1.77"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("IP_1=10.0.0.9"), std::string::npos) << settings;
 }

@@ -1,5 +1,6 @@
 #include "ui/debug_page.h"
 
+#include "service/debug_password.h"
 #include "ui/main_window_ids.h"
 
 #include <wx/button.h>
@@ -115,8 +116,8 @@ void DebugPage::createNetworkControls() {
     userList_->SetToolTip("Nome Utente");
     userList_->SetHelpText("Username");
 
-    passwordField_ =
-        new wxTextCtrl(this, ID_TEXTCTRL11, "zimt", wxPoint(482, thirdRow), wxSize(110, 22), wxTE_PASSWORD);
+    passwordField_ = new wxTextCtrl(this, ID_TEXTCTRL11, wxString::FromUTF8(initialDebugPassword()),
+                                    wxPoint(482, thirdRow), wxSize(110, 22), wxTE_PASSWORD);
     passwordField_->SetToolTip("Password");
     passwordField_->SetHelpText("Password");
 

@@ -1,8 +1,11 @@
 #include "app/settings.h"
 #include "service/debug_hosts.h"
+#include "service/debug_password.h"
 #include "temporary_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -41,4 +44,11 @@ TEST(DebugHosts, TheSettingsKeepTheWholeList) {
     EXPECT_EQ(settings.readText("/ip_address/IP_0"), DebugHosts::builtInHost);
     EXPECT_EQ(settings.readText("/ip_address/IP_1"), "10.1.1.1");
     EXPECT_EQ(settings.readText("/ip_address/IP_2"), "board.local");
+}
+
+TEST(DebugPassword, TheFactoryPasswordUnlessTheSettingsNameAnother) {
+    const TemporaryWorkingDirectory directory;
+    EXPECT_EQ(initialDebugPassword(), "zimt");
+    std::ofstream(Settings::fileName) << "[ip_address]\npassword=s3cret\n";
+    EXPECT_EQ(initialDebugPassword(), "s3cret");
 }

@@ -53,6 +53,22 @@ void FrameSession::reject(const char* reason) {
     skipping_ = true;
 }
 
+bool FrameSession::answerGsmScenario(std::vector<Outgoing>& out) {
+    if (!gsmScenarios_)
+        return false;
+    std::optional<Bytes> reply = gsm_scenario::reply(buffer_, *gsmScenarios_);
+    if (!reply)
+        return false;
+    TraceEntry entry;
+    entry.note = "GSM communicator: scenario request, raw";
+    entry.data = buffer_;
+    entry.baud = panel_.baud();
+    trace_.add(std::move(entry));
+    out.push_back(Outgoing{*reply, panel_.baud(), buffer_.size()});
+    buffer_.clear();
+    return true;
+}
+
 std::vector<Outgoing> FrameSession::receive(const std::uint8_t* data, std::size_t count, int hostBaud) {
     std::vector<Outgoing> out;
     for (std::size_t i = 0; i < count; ++i) {
@@ -61,6 +77,8 @@ std::vector<Outgoing> FrameSession::receive(const std::uint8_t* data, std::size_
         buffer_.push_back(data[i]);
         if (!request_ && buffer_.size() == wire::kHeaderSize) {
             request_ = decodeHeader();
+            if (!request_ && answerGsmScenario(out))
+                continue;
             if (!request_) {
                 // Not a header under the panel's key: it cannot know where the
                 // next frame starts, so it waits for the line to go quiet.

@@ -2,6 +2,7 @@
 
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/gsm_scenario.h"
 #include "sim/panel.h"
 #include "sim/scenario.h"
 #include "sim/trace.h"
@@ -40,6 +41,10 @@ class FrameSession {
         : panel_(panel), trace_(trace), mode_(mode) {}
 
     void addFault(const Fault& fault) { faults_.add(fault); }
+    // The GSM communicator that answers its raw scenario request on the line; none by default.
+    void setGsmScenarios(std::optional<std::vector<GsmScenario>> scenarios) {
+        gsmScenarios_ = std::move(scenarios);
+    }
 
     // Bytes from the line; `hostBaud` is the rate the host set on its port (0 when unknown).
     std::vector<Outgoing> receive(const std::uint8_t* data, std::size_t count, int hostBaud);
@@ -56,6 +61,8 @@ class FrameSession {
   private:
     std::optional<wire::Request> decodeHeader();
     void reject(const char* reason);
+    // 8 bytes that are no frame may be the GSM communicator's scenario request.
+    bool answerGsmScenario(std::vector<Outgoing>& out);
     void complete(std::vector<Outgoing>& out, int hostBaud);
     // What the panel sends for a frame: a reply, a hang-up, or nothing.
     std::optional<Outgoing> answer(const wire::Request& request, const std::optional<Fault>& fault,
@@ -72,6 +79,7 @@ class FrameSession {
     std::optional<wire::Request> request_; // its decoded header, once 8 bytes are in
     bool skipping_ = false;
     std::optional<Outgoing> late_; // a held-back reply
+    std::optional<std::vector<GsmScenario>> gsmScenarios_;
     SessionCounters counters_;
     std::vector<wire::Request> frames_;
 };

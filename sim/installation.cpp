@@ -27,6 +27,7 @@ Installation::Installation(Scenario scenario)
         session_.addFault(fault);
     if (!scenario.busDevices.empty())
         panel_.setDeviceBus(std::make_shared<bus::ModelledBus>(scenario.busDevices));
+    session_.setGsmScenarios(scenario.gsmScenarios);
 }
 
 Installation::~Installation() {

@@ -199,7 +199,8 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "programming", "memory", "devices", "faults", "description", "bootLoader", "hardware"});
+               "layout", "programming", "memory", "devices", "faults", "description", "bootLoader", "hardware",
+               "gsmScenarios"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -238,6 +239,8 @@ Scenario Scenario::fromJson(std::string_view source) {
         boot::readBootLoader(s.bootLoader, root["bootLoader"]);
     if (root.contains("hardware"))
         boot::readHardware(s.bootLoader, root["hardware"]);
+    if (root.contains("gsmScenarios"))
+        s.gsmScenarios = gsm_scenario::fromJson(root["gsmScenarios"], "gsmScenarios");
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "sim/bus/device_config.h"
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/gsm_scenario.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,8 @@ struct Scenario {
     std::vector<bus::DeviceConfig> busDevices; // modelled devices: a "kind" in their entry
     std::vector<Fault> faults;
     boot::BootLoaderConfig bootLoader; // "bootLoader" and "hardware": the panel's flash update
+    // The GSM communicator's scenario answers on the serial line; none: nothing answers.
+    std::optional<std::vector<GsmScenario>> gsmScenarios;
 
     static Scenario fromJson(std::string_view text);
     static Scenario fromFile(const std::filesystem::path& path);

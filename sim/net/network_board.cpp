@@ -3,6 +3,7 @@
 #include "sim/boot/line_router.h"
 #include "sim/net/board_crypto.h"
 #include "sim/net/loopback_socket.h"
+#include "sim/net/secure_panel_access.h"
 #include "sim/wire.h"
 
 #include <algorithm>
@@ -222,6 +223,18 @@ void NetworkBoard::servePlain(Stream& stream) {
     }
 }
 
+Bytes NetworkBoard::passToPanel(const Bytes& secureHeader, const Bytes& writeData) {
+    const std::optional<wire::Request> request = panelRequestOf(secureHeader, writeData);
+    if (!request)
+        return {};
+    std::lock_guard lock(mutex_);
+    std::optional<Bytes> reply = panel_.handle(*request);
+    if (!reply || request->kind != wire::Kind::Read || reply->empty())
+        return {};
+    reply->pop_back(); // the secure reply carries the data without their sum
+    return *reply;
+}
+
 void NetworkBoard::serveSecure(Stream& stream) {
     const BoardCrypto crypto(config_.userName, config_.password);
     for (;;) {
@@ -263,7 +276,11 @@ void NetworkBoard::serveSecure(Stream& stream) {
                 unlocked_ = true;
                 unlockTimeMs_ = nowMs();
                 ++counters_.unlocks;
+            } else if (write) {
+                passToPanel(header, Bytes(write->begin() + wire::kHeaderSize, write->end()));
             }
+        } else if (header[0] == 0x00) {
+            answer = passToPanel(header, {});
         }
         if (!stream.write(crypto.seal(answer)))
             return;

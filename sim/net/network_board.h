@@ -56,7 +56,8 @@ struct BoardCounters {
 // locked, it speaks the AES-protected secure channel, answers the login
 // probe at 0xFED2 and unlocks on the write of 0x00 at address 0, bank byte
 // 0xF9; an unlock lasts 600 s from the last connection, and "reboot\r\n" on
-// port + 1 ends it. Garbage on the plain channel drops the connection.
+// port + 1 ends it; its other secure reads and writes reach the panel.
+// Garbage on the plain channel drops the connection.
 class NetworkBoard {
   public:
     static constexpr std::int64_t kUnlockLifetimeMs = 600'000;
@@ -94,6 +95,8 @@ class NetworkBoard {
     void serve(Stream& stream);
     void servePlain(Stream& stream);
     void serveSecure(Stream& stream);
+    // A secure read's data from the panel (empty when it does not answer), or a secure write carried out.
+    Bytes passToPanel(const Bytes& secureHeader, const Bytes& writeData);
     // Reads count bytes, waiting as long as the peer keeps the connection and
     // the board runs; fewer when it does not.
     Bytes readRequest(Stream& stream, std::size_t count);

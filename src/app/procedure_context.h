@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+class DebugPageView;
 
 // What a procedure reads from the window. The window fills it before each
 // procedure starts and keeps the flags up to date while one runs.
@@ -16,6 +19,13 @@ struct ProcedureContext {
     // Handed back to the window: the brand search's found text for the "Comandi"
     // page's version label (left as it is when empty).
     std::string foundBrandText;
+
+    // The "Debug" page, for its read and write commands.
+    DebugPageView* debugPage = nullptr;
+    // The "Comandi" page's user code for the scenario read, and the scenario's
+    // name it hands back for the "Scenario:" label (left as it is when none).
+    std::string scenarioCode = "0001";
+    std::optional<std::string> scenarioName;
 
     // The voice board update's run and stop flags (the voice button's stop question).
     bool voiceUpdateRunning = false;

@@ -28,9 +28,9 @@ constexpr BrandButton brandButtons[] = {
 CommandsPage::CommandsPage(wxWindow* parent) : wxPanel(parent, ID_PANEL3) {
     new wxButton(this, ID_BUTTON24, "Lettura scenario PYLON", wxPoint(16, 16), wxSize(180, 28));
     new wxStaticText(this, ID_STATICTEXT10, "Codice:", wxPoint(212, 22));
-    new wxTextCtrl(this, ID_TEXTCTRL3, "0001", wxPoint(272, 18), wxSize(60, 24));
+    codeField_ = new wxTextCtrl(this, ID_TEXTCTRL3, "0001", wxPoint(272, 18), wxSize(60, 24));
     new wxStaticText(this, ID_STATICTEXT2, "Scenario:", wxPoint(348, 22));
-    new wxStaticText(this, ID_STATICTEXT11, "N.C.", wxPoint(420, 22));
+    scenarioLabel_ = new wxStaticText(this, ID_STATICTEXT11, "N.C.", wxPoint(420, 22));
 
     new wxButton(this, ID_BUTTON25, "Rileva versione", wxPoint(16, 64), wxSize(180, 28));
     versionLabel_ = new wxStaticText(this, ID_STATICTEXT12, "Versione", wxPoint(212, 70));
@@ -48,4 +48,12 @@ CommandsPage::CommandsPage(wxWindow* parent) : wxPanel(parent, ID_PANEL3) {
 
 int CommandsPage::brandIndex() const {
     return brandList_->GetSelection();
+}
+
+std::string CommandsPage::scenarioCode() const {
+    return codeField_->GetValue().utf8_string();
+}
+
+void CommandsPage::showScenario(const std::string& name) {
+    scenarioLabel_->SetLabel(wxString::FromUTF8(name));
 }

@@ -1,6 +1,6 @@
 #include "ui/debug_page.h"
 
-#include "app/settings.h"
+#include "service/debug_password.h"
 #include "ui/main_window_ids.h"
 
 #include <wx/button.h>
@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 using namespace MainWindowId;
 
 namespace {
@@ -19,6 +21,25 @@ namespace {
 constexpr int firstRow = 508;
 constexpr int secondRow = 532;
 constexpr int thirdRow = 556;
+
+std::string utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+// The toolkit's text control refuses a NUL character (and with it the whole
+// text): the dump shows the byte 0 as the symbol for NUL, and takes it back as 0.
+constexpr wxUniChar::value_type nulSymbol = 0x2400;
+
+// The dump holds one character per byte: the character whose code is the byte.
+wxString fromBytes(const std::string& bytes) {
+    wxString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text += wxUniChar(code == 0 ? nulSymbol : code);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -33,6 +54,12 @@ DebugPage::DebugPage(wxWindow* parent) : wxPanel(parent, ID_PANEL2) {
     Bind(wxEVT_CHECKBOX, &DebugPage::onMemoryBoxToggled, this, ID_CHECKBOX3);
     Bind(wxEVT_CHECKBOX, &DebugPage::onMemoryBoxToggled, this, ID_CHECKBOX4);
     Bind(wxEVT_TEXT_ENTER, &DebugPage::onHostConfirmed, this, ID_COMBOBOX2);
+    Bind(wxEVT_CHECKBOX, &DebugPage::onContinuousReadToggled, this, ID_CHECKBOX2);
+    continuousTimer_.Bind(wxEVT_TIMER, &DebugPage::onContinuousReadTick, this);
+}
+
+void DebugPage::setWindowSink(ProgressSink& window) {
+    sink_ = std::make_unique<DebugPageSink>(*gauge_, window);
 }
 
 void DebugPage::createDumpAndCommands() {
@@ -40,18 +67,18 @@ void DebugPage::createDumpAndCommands() {
     dump_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     gauge_ = new wxGauge(this, ID_GAUGE2, 100, wxPoint(8, 488), wxSize(1024, 16), wxGA_HORIZONTAL);
 
-    new wxButton(this, ID_BUTTON9, "Leggi", wxPoint(8, firstRow), wxSize(80, 22));
+    readButton_ = new wxButton(this, ID_BUTTON9, "Leggi", wxPoint(8, firstRow), wxSize(80, 22));
     new wxButton(this, ID_BUTTON10, "Scrivi", wxPoint(96, firstRow), wxSize(80, 22));
     serialLineLabel_ = new wxStaticText(this, ID_STATICTEXT4, "Linea Seriale", wxPoint(188, firstRow + 3));
     serialLineField_ = new wxTextCtrl(this, ID_TEXTCTRL6, "1", wxPoint(270, firstRow), wxSize(40, 22));
     new wxStaticText(this, ID_STATICTEXT5, "Indirizzo", wxPoint(322, firstRow + 3));
-    new wxTextCtrl(this, ID_TEXTCTRL7, "0x8800", wxPoint(384, firstRow), wxSize(80, 22));
+    addressField_ = new wxTextCtrl(this, ID_TEXTCTRL7, "0x8800", wxPoint(384, firstRow), wxSize(80, 22));
     new wxStaticText(this, ID_STATICTEXT6, "Numero", wxPoint(476, firstRow + 3));
-    new wxTextCtrl(this, ID_TEXTCTRL8, "20", wxPoint(530, firstRow), wxSize(60, 22));
+    countField_ = new wxTextCtrl(this, ID_TEXTCTRL8, "20", wxPoint(530, firstRow), wxSize(60, 22));
     new wxStaticText(this, ID_STATICTEXT7, "Dispositivo", wxPoint(602, firstRow + 3));
     deviceField_ = new wxTextCtrl(this, ID_TEXTCTRL9, "0", wxPoint(676, firstRow), wxSize(40, 22));
     new wxStaticText(this, ID_STATICTEXT8, "Allineamento", wxPoint(728, firstRow + 3));
-    new wxTextCtrl(this, ID_TEXTCTRL10, "16", wxPoint(814, firstRow), wxSize(40, 22));
+    alignmentField_ = new wxTextCtrl(this, ID_TEXTCTRL10, "16", wxPoint(814, firstRow), wxSize(40, 22));
 
     const wxString devices[] = {"Centrale", "Proxi",     "Tastiera",  "Espansione", "Tastiera Orvia",
                                 "Sirena",   "Isolatore", "Pylon",     "Pir video",  "Libero 1",
@@ -62,13 +89,13 @@ void DebugPage::createDumpAndCommands() {
 }
 
 void DebugPage::createMemoryOptions() {
-    new wxCheckBox(this, ID_CHECKBOX1, "Ascii", wxPoint(8, secondRow));
-    new wxCheckBox(this, ID_CHECKBOX2, "Lettura continua", wxPoint(76, secondRow));
+    textViewBox_ = new wxCheckBox(this, ID_CHECKBOX1, "Ascii", wxPoint(8, secondRow));
+    continuousReadBox_ = new wxCheckBox(this, ID_CHECKBOX2, "Lettura continua", wxPoint(76, secondRow));
     eepromBox_ = new wxCheckBox(this, ID_CHECKBOX3, "Eeprom", wxPoint(210, secondRow));
     externalFlashBox_ = new wxCheckBox(this, ID_CHECKBOX4, "Flash esterna", wxPoint(296, secondRow));
-    new wxCheckBox(this, ID_CHECKBOX6, "Criptazione dati", wxPoint(416, secondRow));
-    new wxCheckBox(this, ID_CHECKBOX10, "128 Byte", wxPoint(552, secondRow));
-    new wxCheckBox(this, ID_CHECKBOX8, "Non entrare in prog.", wxPoint(646, secondRow));
+    positionScrambleBox_ = new wxCheckBox(this, ID_CHECKBOX6, "Criptazione dati", wxPoint(416, secondRow));
+    frames128Box_ = new wxCheckBox(this, ID_CHECKBOX10, "128 Byte", wxPoint(552, secondRow));
+    noProgrammingBox_ = new wxCheckBox(this, ID_CHECKBOX8, "Non entrare in prog.", wxPoint(646, secondRow));
     highSpeedBox_ = new wxCheckBox(this, ID_CHECKBOX11, "115200 bps", wxPoint(806, secondRow));
     new wxButton(this, ID_BUTTON21, "Genera lingua 2", wxPoint(922, secondRow), wxSize(110, 23));
 }
@@ -78,7 +105,7 @@ void DebugPage::createNetworkControls() {
 
     hostList_ = new wxComboBox(this, ID_COMBOBOX2, "", wxPoint(76, thirdRow), wxSize(280, 22), 0, nullptr,
                                wxTE_PROCESS_ENTER);
-    hostList_->Append("192.168.1.77");
+    hostList_->Append(DebugHosts::builtInHost);
     hostList_->SetSelection(0);
     hostList_->SetToolTip("Indirizzo");
     hostList_->SetHelpText("Url");
@@ -89,8 +116,8 @@ void DebugPage::createNetworkControls() {
     userList_->SetToolTip("Nome Utente");
     userList_->SetHelpText("Username");
 
-    passwordField_ =
-        new wxTextCtrl(this, ID_TEXTCTRL11, "zimt", wxPoint(482, thirdRow), wxSize(110, 22), wxTE_PASSWORD);
+    passwordField_ = new wxTextCtrl(this, ID_TEXTCTRL11, wxString::FromUTF8(initialDebugPassword()),
+                                    wxPoint(482, thirdRow), wxSize(110, 22), wxTE_PASSWORD);
     passwordField_->SetToolTip("Password");
     passwordField_->SetHelpText("Password");
 
@@ -100,9 +127,9 @@ void DebugPage::createNetworkControls() {
     portList_->SetToolTip("Porta");
     portList_->SetHelpText("Porta");
 
-    new wxCheckBox(this, ID_CHECKBOX9, "Ricevitore radio", wxPoint(690, thirdRow));
+    radioReceiverBox_ = new wxCheckBox(this, ID_CHECKBOX9, "Ricevitore radio", wxPoint(690, thirdRow));
     olderBoardBox_ = new wxCheckBox(this, ID_CHECKBOX12, "Usa Nvo/K", wxPoint(822, thirdRow));
-    new wxCheckBox(this, ID_CHECKBOX14, "Alimentatore", wxPoint(922, thirdRow));
+    powerSupplyBox_ = new wxCheckBox(this, ID_CHECKBOX14, "Alimentatore", wxPoint(922, thirdRow));
 }
 
 void DebugPage::appendSavedHosts(const std::vector<std::string>& hosts) {
@@ -148,15 +175,90 @@ void DebugPage::onMemoryBoxToggled(wxCommandEvent& event) {
 }
 
 void DebugPage::onHostConfirmed(wxCommandEvent&) {
-    const wxString host = hostList_->GetValue();
-    while (hostList_->GetCount() >= maxHosts)
-        hostList_->Delete(0);
-    hostList_->Append(host);
-
-    Settings settings(Settings::mainWindowApp);
-    settings.writeInt("/ip_address/Count", hostList_->GetCount());
+    const std::string host = utf8(hostList_->GetValue());
+    std::vector<std::string> hosts;
     for (unsigned i = 0; i < hostList_->GetCount(); ++i)
-        settings.writeText(wxString::Format("/ip_address/IP_%u", i).ToStdString(),
-                           hostList_->GetString(i).ToStdString(wxConvUTF8));
-    settings.flush();
+        hosts.push_back(utf8(hostList_->GetString(i)));
+    const std::vector<std::string> updated = DebugHosts::afterConfirming(hosts, host);
+    while (hostList_->GetCount() >= updated.size())
+        hostList_->Delete(0);
+    hostList_->Append(wxString::FromUTF8(host));
+    DebugHosts::save(updated);
+}
+
+void DebugPage::onContinuousReadToggled(wxCommandEvent& event) {
+    if (event.IsChecked())
+        continuousTimer_.Start(firstReadDelayMs);
+    else
+        continuousTimer_.Stop();
+}
+
+// Each tick reads once, as "Leggi" does; a failed read clears the box and so
+// ends the repetition.
+void DebugPage::onContinuousReadTick(wxTimerEvent&) {
+    continuousTimer_.Stop();
+    wxCommandEvent read(wxEVT_BUTTON, ID_BUTTON9);
+    read.SetEventObject(readButton_);
+    readButton_->GetEventHandler()->ProcessEvent(read);
+    if (continuousReadBox_->GetValue())
+        continuousTimer_.Start(nextReadDelayMs);
+}
+
+DebugPageInputs DebugPage::inputs() const {
+    DebugPageInputs in;
+    in.portText = utf8(serialLineField_->GetValue());
+    in.addressText = utf8(addressField_->GetValue());
+    in.countText = utf8(countField_->GetValue());
+    in.pageText = utf8(deviceField_->GetValue());
+    in.alignmentText = utf8(alignmentField_->GetValue());
+    in.memory.deviceIndex = std::max(deviceList_->GetSelection(), 0);
+    in.memory.eeprom = eepromBox_->GetValue();
+    in.memory.externalFlash = externalFlashBox_->GetValue();
+    in.memory.noProgramming = noProgrammingBox_->GetValue();
+    in.textView = textViewBox_->GetValue();
+    in.frames128 = frames128Box_->GetValue();
+    in.positionScramble = positionScrambleBox_->GetValue();
+    in.powerSupply = powerSupplyBox_->GetValue();
+    in.directNetwork = directNetworkMode_;
+    in.olderBoard = olderBoardMode_;
+    in.board.host = utf8(hostList_->GetValue());
+    in.board.userName = utf8(userList_->GetValue());
+    in.board.password = utf8(passwordField_->GetValue());
+    in.board.portText = utf8(portList_->GetValue());
+    in.board.radioReceiver = radioReceiverBox_->GetValue();
+    return in;
+}
+
+std::string DebugPage::dumpText() const {
+    const wxString text = dump_->GetValue();
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (const wxUniChar c : text) {
+        if (c.GetValue() == nulSymbol)
+            bytes += '\0';
+        else
+            bytes += c.GetValue() < 0x100 ? static_cast<char>(c.GetValue()) : '?';
+    }
+    return bytes;
+}
+
+void DebugPage::replaceDump(const std::string& text) {
+    dump_->ChangeValue(fromBytes(text));
+}
+
+void DebugPage::clearDump() {
+    dump_->Clear();
+}
+
+void DebugPage::appendDump(const std::string& text) {
+    dump_->AppendText(fromBytes(text));
+}
+
+void DebugPage::setCount(std::size_t count) {
+    countField_->ChangeValue(wxString::Format("%zu", count));
+}
+
+void DebugPage::stopContinuousRead() {
+    continuousReadBox_->SetValue(false);
+    continuousTimer_.Stop();
 }

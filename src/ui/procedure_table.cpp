@@ -9,6 +9,10 @@
 #include "panel/codes_and_keys.h"
 #include "panel/panel_firmware_update.h"
 #include "panel/panel_model_conversion.h"
+#include "service/debug_commands.h"
+#include "service/language_export.h"
+#include "service/orbix_documents.h"
+#include "service/scenario_read.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>
@@ -67,6 +71,18 @@ int switchLinkToHighSpeed(ProgressSink& sink, ProcedureContext& context) {
     return outcome == HighSpeedOutcome::PanelAnswered || outcome == HighSpeedOutcome::SwitchCommanded ? 0 : 1;
 }
 
+int readDebugMemory(ProgressSink&, ProcedureContext& context) {
+    return context.debugPage ? runDebugRead(*context.debugPage) : 1;
+}
+
+int writeDebugMemory(ProgressSink&, ProcedureContext& context) {
+    return context.debugPage ? runDebugWrite(*context.debugPage) : 1;
+}
+
+int handOutOrbix(ProgressSink& sink, ProcedureContext& context) {
+    return handOutOrbixDocuments(sink, context);
+}
+
 } // namespace
 
 std::span<const ProcedureEntry> procedureTable() {
@@ -87,22 +103,21 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON14, withoutResult(runOlderBoardUpdate)},
         {ID_BUTTON15, SaveCodesAndKeys},    // save codes and keys
         {ID_BUTTON16, RestoreCodesAndKeys}, // restore codes and keys
-        {ID_BUTTON17, {}}, // touch-screen keypad upgrade dialog: the window opens update_arv
+        {ID_BUTTON17, {}},                  // touch-screen keypad upgrade dialog: the window opens update_arv
         {ID_BUTTON18, ConvertPanelModels},  // panel model conversion
-        {ID_BUTTON19, searchPanelForPort},                           // scanPorts
+        {ID_BUTTON19, searchPanelForPort},  // scanPorts
         {ID_BUTTON22, peripheralUpdate(PeripheralKinds::powerCard)}, // power card update
         {ID_BUTTON23, withoutResult(runPowerSupplyUpdate)},          // power supply update
-        {ID_BUTTON31, {}}, // touch-screen keypad documents and companion program
-        {ID_BUTTON32, {}}, // newer network board upgrade dialog: the window opens update_nvr
+        {ID_BUTTON31, handOutOrbix}, // touch-screen keypad documents and companion program
+        {ID_BUTTON32, {}},           // newer network board upgrade dialog: the window opens update_nvr
         // "Debug" page.
-        {ID_BUTTON9, {}},                       // memory read
-        {ID_BUTTON10, {}},                      // memory write
-        {ID_BUTTON21, {}},                      // language file dump
-        {ID_CHECKBOX2, {}},                     // continuous read
+        {ID_BUTTON9, readDebugMemory},          // memory read (also each tick of the page's continuous read)
+        {ID_BUTTON10, writeDebugMemory},        // memory write
+        {ID_BUTTON21, exportSecondLanguage},    // language file dump
         {ID_CHECKBOX11, switchLinkToHighSpeed}, // "115200 bps", on the page's port
         // "Comandi" page; the brand buttons run runForBrand with the brand list's index.
-        {ID_BUTTON24, {}},          // GSM communicator scenario read
-        {ID_BUTTON25, searchBrand}, // searchPanel
+        {ID_BUTTON24, readGsmScenario}, // GSM communicator scenario read
+        {ID_BUTTON25, searchBrand},     // searchPanel
         // panel firmware update for a brand
         {ID_BUTTON26, forBrand(BrandRunTarget::PanelFirmware, panelFirmwareUpdate)},
         {ID_BUTTON27, peripheralUpdateForBrand(PeripheralKinds::keypads)}, // keypad update for a brand

@@ -62,6 +62,7 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     logMenu_ = std::make_unique<LogContextMenu>(*updatePage_->log());
+    debugPage_->setWindowSink(*sink_);
     connectControls();
     lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     olderBoardAddressDialog_ = new scelta_ip(this);
@@ -231,17 +232,23 @@ void vesta_updateFrame::readContextFromControls() {
     context_.brandIndex = commandsPage_->brandIndex();
     context_.debugPortNumber = portNumberIn(debugPage_->serialLineField());
     context_.foundBrandText.clear();
+    context_.debugPage = debugPage_;
+    context_.scenarioCode = commandsPage_->scenarioCode();
+    context_.scenarioName.reset();
     // A stop answered as the last voice update ended must not stop the next one.
     context_.voiceUpdateRunning = false;
     context_.stopRequested = false;
 }
 
-// scanPorts hands back the port it found, the brand search the brand it found.
+// scanPorts hands back the port it found, the brand search the brand it found,
+// the scenario read the scenario's name.
 void vesta_updateFrame::writeBackResults(int portBefore) {
     if (context_.portNumber != portBefore)
         updatePage_->serialPortField()->ChangeValue(wxString::Format("%d", context_.portNumber));
     if (!context_.foundBrandText.empty())
         commandsPage_->versionLabel()->SetLabel(wxString::FromUTF8(context_.foundBrandText));
+    if (context_.scenarioName)
+        commandsPage_->showScenario(*context_.scenarioName);
 }
 
 void vesta_updateFrame::logNotAvailable(wxWindowID controlId) {

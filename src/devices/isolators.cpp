@@ -4,6 +4,7 @@
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
 #include "link/panel_link.h"
+#include "text/message_ids.h"
 
 namespace {
 
@@ -33,35 +34,35 @@ enum class IsolatorResult { Next, Programmed, EndProcedure };
 
 IsolatorResult updateIsolator(BusUpdate& run, int index) {
     const BlockLoader& loader = isolatorLoader();
-    run.logForDevice(184, index);
+    run.logForDevice(Msg::searchingIsolatorLine, index);
     if (!answersIdle(run, index))
         return IsolatorResult::Next;
 
     const auto release = readLoaderRelease(run, index);
     if (!release) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return IsolatorResult::Next;
     }
     if (!writeBlockKernel(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return IsolatorResult::EndProcedure;
     }
     if (jumpsToKernelItself(*release)) {
         sleepMs(1000);
     } else if (!setKernelJump(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return IsolatorResult::EndProcedure;
     }
 
     if (!run.writeByte(0xF8, DeviceRegister::isolatorControl, index) ||
         !run.writeByte(0x73, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return IsolatorResult::Next;
     }
     sleepMs(2000);
     const auto ready = readStatus(run, loader, index);
     if (!ready || *ready != BlockStatus::loaderReady) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return IsolatorResult::Next;
     }
 

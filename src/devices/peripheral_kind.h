@@ -2,6 +2,7 @@
 
 #include "devices/device_bitmap.h"
 #include "images/catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <cstdint>
@@ -82,8 +83,8 @@ struct PeripheralSpec {
 
     // Texts (catalogue numbers).
     int notFoundMessage = 0;
-    int missingLayoutMessage = 78;
-    int stopFailureMessage = 94;
+    int missingLayoutMessage = Msg::wrongPanelType;
+    int stopFailureMessage = Msg::commandsRefusedAtStop;
     int progressMessage = 0;
     int wirelessSkipMessage = -1;
 

@@ -2,6 +2,7 @@
 #include "devices/block_loader.h"
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
+#include "text/message_ids.h"
 
 namespace {
 
@@ -23,41 +24,41 @@ SirenResult updateSiren(BusUpdate& run, int index) {
     const BlockLoader& loader = sirenLoader();
     const auto release = readLoaderRelease(run, index);
     if (!release) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return SirenResult::Next;
     }
     const auto status = readStatus(run, loader, index);
     if (!status || *status != BlockStatus::idle)
         return SirenResult::Next;
     if (!writeBlockKernel(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return SirenResult::Next;
     }
 
     if (*release < firstUpgradableRelease) {
-        run.box(170);
+        run.box(Msg::sirenNotUpgradable);
         return SirenResult::Next;
     }
     if (jumpsToKernelItself(*release)) {
         sleepMs(1000);
     } else if (!setKernelJump(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return SirenResult::Next;
     }
 
     if (!run.writeByte(0xF8, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return SirenResult::Next;
     }
     sleepMs(500);
     if (!run.writeByte(0x73, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return SirenResult::Next;
     }
     sleepMs(2500);
     const auto ready = readStatus(run, loader, index);
     if (!ready || *ready != BlockStatus::loaderReady) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         return SirenResult::Next;
     }
 

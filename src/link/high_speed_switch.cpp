@@ -5,11 +5,11 @@
 #include "link/panel_info.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 
 namespace {
-constexpr int errorCaptionMessage = 71;
 constexpr int switchCommandRepeats = 4;
 constexpr std::uint8_t probeAttempts = 2;
 } // namespace
@@ -18,7 +18,7 @@ HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
     PanelLink& link = panelLink();
     link.setProgressSink(&sink);
     if (link.isOpen()) {
-        sink.ask(bitrateRefusalText, MessageCatalogue::text(errorCaptionMessage), AskButtons::Ok);
+        sink.ask(bitrateRefusalText, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
         return HighSpeedOutcome::Refused;
     }
 

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "images/brand_table.h"
 #include "link/high_speed_switch.h"
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"
@@ -89,7 +90,7 @@ void vesta_updateFrame::createPages() {
     updatePage_ = new UpdatePage(notebook_);
     debugPage_ = new DebugPage(notebook_);
     commandsPage_ = new CommandsPage(notebook_);
-    notebook_->AddPage(updatePage_, catalogueText(142), true);
+    notebook_->AddPage(updatePage_, catalogueText(Msg::updatesPage), true);
     notebook_->AddPage(debugPage_, "Debug");
     notebook_->AddPage(commandsPage_, "Comandi");
     SetClientSize(fullNotebookSize);
@@ -140,8 +141,8 @@ void vesta_updateFrame::readStartupSettings() {
 void vesta_updateFrame::applyLanguage(int languageIndex) {
     MessageCatalogue::select(languageIndex);
     updatePage_->applyLanguage();
-    notebook_->SetPageText(0, catalogueText(142));
-    SetTitle(catalogueText(128) + " BREVANO");
+    notebook_->SetPageText(0, catalogueText(Msg::updatesPage));
+    SetTitle(catalogueText(Msg::windowTitle) + " BREVANO");
     updatePage_->languageLabel()->Hide();
     updatePage_->languageChoice()->Hide();
     sink_->clearLog();
@@ -245,8 +246,8 @@ void vesta_updateFrame::onProcedureControl(wxCommandEvent& event) {
 
 void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
     if (context_.voiceUpdateRunning) {
-        if (sink_->ask(MessageCatalogue::text(72), MessageCatalogue::text(73), AskButtons::YesNo) ==
-            Answer::Yes)
+        if (sink_->ask(MessageCatalogue::text(Msg::stopVoiceUpdateQuestion),
+                       MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo) == Answer::Yes)
             context_.stopRequested = true;
         return;
     }
@@ -258,7 +259,7 @@ void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
 // it shows the link's speed, whatever the click made of it.
 void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
     if (procedureRunning_)
-        sink_->ask(bitrateRefusalText, MessageCatalogue::text(71), AskButtons::Ok);
+        sink_->ask(bitrateRefusalText, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
     else if (const ProcedureEntry* entry = findProcedure(ID_CHECKBOX11))
         runProcedure(*entry);
     debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
@@ -324,7 +325,8 @@ void vesta_updateFrame::onClose(wxCloseEvent& event) {
     }
     secondTimer_.Stop();
     if (restartNetworkBoardIfUnlocked() != 0)
-        sink_->ask(MessageCatalogue::text(201), MessageCatalogue::text(126), AskButtons::Ok);
+        sink_->ask(MessageCatalogue::text(Msg::networkBoardRestartFailed),
+                   MessageCatalogue::text(Msg::warningCaption), AskButtons::Ok);
     Destroy();
     // A close from a signal comes with no user event behind it to run the deletion.
     wxWakeUpIdle();

@@ -21,6 +21,7 @@ bool startBus(BusUpdate& run) {
     if (run.link.sendCommand(PanelRegister::startBus) == 0)
         return true;
     run.box(Msg::startBusFailed);
+    run.startRefused = true;
     return false;
 }
 

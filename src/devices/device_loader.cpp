@@ -1,6 +1,7 @@
 #include "devices/device_loader.h"
 
 #include "app/clock.h"
+#include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
@@ -62,7 +63,11 @@ bool retryApplication(BusUpdate& run, int index, const DeviceLoad& load) {
         run.link.close();
         sleepMs(1000);
         forgetLanGreeting();
-        run.link.open(run.context.portNumber);
+        if (run.link.open(run.context.portNumber) != 0) {
+            // Nothing can reach the device: the user may reconnect and answer again.
+            run.sink.ask(openFailureMessage(run.link), messageCaption, AskButtons::Ok);
+            continue;
+        }
         sleepMs(3000);
         // Tells the kernel to take the whole application again.
         for (int attempt = 0; attempt < resumeAttempts; ++attempt)

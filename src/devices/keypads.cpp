@@ -4,6 +4,7 @@
 #include "devices/device_loader.h"
 #include "devices/keypad_identity.h"
 #include "images/brand_table.h"
+#include "link/open_failure_message.h"
 #include "text/message_ids.h"
 
 #include <algorithm>
@@ -57,8 +58,10 @@ bool passesMemoryCheck(BusUpdate& run, int index) {
 }
 
 DeviceOutcome updateKeypad(BusUpdate& run, int index, bool firstSweep) {
-    if (newerBoardUnlocked(run))
-        run.reopenLink();
+    if (newerBoardUnlocked(run) && !run.reopenLink()) {
+        run.sink.ask(openFailureMessage(run.link), messageCaption, AskButtons::Ok);
+        return DeviceOutcome::EndProcedure;
+    }
     const auto information = run.read(keypadInformationAddress, keypadInformationLength, index);
     if (!information) {
         run.boxForDevice(Msg::readingErrorOnDevice, index);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct BusUpdate;
 
@@ -110,6 +111,9 @@ struct PeripheralSpec {
     const FirmwareImage* kernelImage = nullptr;
     AddressRange applicationRange{};
     LoaderParameters loader{};
+    // Every image and kernel the kind may send for a brand index, checked
+    // before anything is written (placeholder firmware never reaches a real device).
+    std::vector<FirmwareImage> (*imagesSent)(std::size_t brandIndex) = nullptr;
 
     UpdateDevices updateDevices = nullptr;
 };

@@ -47,6 +47,11 @@ constinit const PeripheralSpec flushReader{
     .kernelImage = &FlushReaderKernel,
     .applicationRange = {0xE000, 0x2000},
     .loader = readerLoader,
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(FlushReaderNewBoot, brand),
+                               imageForBrand(FlushReaderOldBoot, brand), FlushReaderKernel};
+        },
     .updateDevices = updateReaders,
 };
 
@@ -66,6 +71,11 @@ constinit const PeripheralSpec wallReader{
     .kernelImage = &WallReaderKernel,
     .applicationRange = {0xE000, 0x2000},
     .loader = withGaugeRange(readerLoader, 1500),
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(WallReaderNewBoot, brand),
+                               imageForBrand(WallReaderOldBoot, brand), WallReaderKernel};
+        },
     .updateDevices = updateReaders,
 };
 
@@ -86,6 +96,15 @@ constinit const PeripheralSpec keypads{
                .scrambledImages = true,
                .autoexecutionFailure = OnFailure::GoOn,
                .retryApplicationWrite = true},
+    .imagesSent =
+        [](std::size_t brand) {
+            std::vector<FirmwareImage> images{BriskoQuilloKernel, TolmKeypadKernel};
+            for (const BrandImages* table :
+                 {&BriskoNewBoot, &BriskoOldBoot, &QuilloNewBoot, &QuilloOldBoot, &TolmKbNewBoot,
+                  &TolmKbOldBoot, &TolmKbAltNewBoot, &TolmKbAltOldBoot, &TolmKaNewBoot, &TolmKaOldBoot})
+                images.push_back(imageForBrand(*table, brand));
+            return images;
+        },
     .updateDevices = updateKeypads,
 };
 
@@ -110,6 +129,10 @@ constinit const PeripheralSpec expanders{
                .autoexecutionFailure = OnFailure::GoOn,
                .retryApplicationWrite = true,
                .resetFailure = ResetFailureReport::LogLine},
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(ExpanderImage, brand), ExpanderKernel};
+        },
     .updateDevices = updateExpanders,
 };
 
@@ -132,6 +155,15 @@ constinit const PeripheralSpec gsmCommunicator{
                .flashIdCode = &device_secrets::flashIdFamilyB,
                .scrambledImages = true,
                .commandFailure = OnFailure::EndProcedure},
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(GsmFirstImage, brand),
+                               imageForBrand(GsmSecondImage, brand),
+                               GsmOldHardwareImageA,
+                               GsmOldHardwareImageB,
+                               GsmFirstKernel,
+                               GsmSecondKernel};
+        },
     .updateDevices = updateGsmCommunicator,
 };
 
@@ -154,6 +186,10 @@ constinit const PeripheralSpec transceiver{
                .flashIdCode = &device_secrets::flashIdFamilyC,
                .scrambledImages = true,
                .autoexecutionFailure = OnFailure::GoOn},
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{TransceiverImage, TransceiverKernel};
+        },
     .updateDevices = updateTransceivers,
 };
 
@@ -180,6 +216,10 @@ constinit const PeripheralSpec powerCard{
                .autoexecutionFailure = OnFailure::GoOn,
                .resetFailure = ResetFailureReport::LogLine,
                .drainEventsAfterKernel = true},
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{PowerCardImage, PowerCardKernel};
+        },
     .updateDevices = updatePowerCard,
 };
 
@@ -195,6 +235,10 @@ constinit const PeripheralSpec sirens{
     .prepareIsolators = false,
     .use128ByteFrames = true,
     .startOnFailureEnd = true,
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{SirenImage, SirenKernel};
+        },
     .updateDevices = updateSirens,
 };
 
@@ -208,6 +252,10 @@ constinit const PeripheralSpec isolators{
     .prepareIsolators = false,
     .use128ByteFrames = true,
     .startOnFailureEnd = true,
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{IsolatorImage, IsolatorKernel};
+        },
     .updateDevices = updateIsolators,
 };
 

@@ -6,6 +6,7 @@
 #include "images/brand_table.h"
 #include "link/open_failure_message.h"
 #include "link/panel_info.h"
+#include "link/placeholder_guard.h"
 #include "text/message_ids.h"
 
 #include <array>
@@ -134,11 +135,16 @@ BusOutcome updateBus(BusUpdate& run) {
 void finish(BusUpdate& run, BusOutcome outcome) {
     const PeripheralSpec& spec = run.spec;
     bool started = true;
-    if (outcome == BusOutcome::Done || spec.startOnFailureEnd)
+    if ((outcome == BusOutcome::Done || spec.startOnFailureEnd) && !run.startRefused)
         for (int write = 0; write < spec.startWrites; ++write)
             started = startBus(run) && started;
     run.link.close();
     run.sink.endProcedure();
+    // Success is never reported for a unit that was not updated.
+    if (!run.notUpdatedLine.empty()) {
+        run.sink.log(run.notUpdatedLine);
+        return;
+    }
     if (outcome != BusOutcome::Done)
         return;
 
@@ -162,11 +168,17 @@ void runPeripheralUpdate(ProgressSink& sink, ProcedureContext& context, const Pe
     BusUpdate run{sink, context, spec, link, bankOf(spec)};
 
     sink.clearLog();
+    if (!firmwareMayBeSent(sink, spec.imagesSent(currentBrand.brandIndex),
+                           panelLinkTarget(link, context.portNumber)))
+        return;
     link.set128ByteFrames(false);
     sink.showGauge(startGaugeRange);
     link.setProgressSink(&sink);
-    if (!openLink(run))
+    if (!openLink(run)) {
+        // Nothing was begun; the gauge shown for it goes again.
+        sink.endProcedure();
         return;
+    }
     sink.beginProcedure();
     sink.pumpEvents();
 

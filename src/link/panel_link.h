@@ -129,6 +129,9 @@ class PanelLink {
 
     // COM numbers to devices; read from the settings file at each open until one is set here.
     void setPortMap(ComPortMap map) { portMap_ = std::move(map); }
+    // The device an open of COM `port` would reach now; none when the number names nothing.
+    std::optional<std::string> devicePath(int port) const;
+    const LanTransport* lanTransport() const { return lan_; }
 
     // Why the last open failed, in words the user can act on (device, OS
     // reason, remedy); empty after a successful open.

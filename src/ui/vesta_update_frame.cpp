@@ -2,8 +2,10 @@
 
 #include "app/settings.h"
 #include "images/brand_table.h"
+#include "images/placeholder_items.h"
 #include "link/high_speed_switch.h"
 #include "text/message_ids.h"
+#include "text/program_texts.h"
 #include "ui/catalogue_text.h"
 #include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"
@@ -35,6 +37,7 @@ const wxSize fullNotebookSize(1047, 614);
 const wxSize editionWindowSize(800, 450);
 const wxSize editionNotebookSize(790, 430);
 constexpr std::size_t brevanoBrandRow = 1;
+constexpr const char* serviceModeKey = "/parametri/service";
 
 // The update buttons this edition hides; nothing shows them again.
 constexpr wxWindowID buttonsHiddenInThisEdition[] = {
@@ -54,8 +57,8 @@ int portNumberIn(const wxTextCtrl* field) {
 
 } // namespace
 
-vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1) {
+vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
+    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1), serviceMode_(serviceMode) {
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     connectControls();
@@ -66,7 +69,8 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     updatePage_->clockCorrectionField()->Disable();
     readStartupSettings();
     debugPage_->enterSerialMode();
-    reduceToEdition();
+    if (!serviceMode_)
+        reduceToEdition();
     windowReady_ = true;
 
     setLinkProgressSink(*sink_);
@@ -120,6 +124,7 @@ void vesta_updateFrame::readStartupSettings() {
     if (Settings::exists()) {
         Settings settings(Settings::mainWindowApp);
         language = settings.readInt("/parametri/lingua", 0);
+        serviceMode_ = serviceMode_ || settings.readInt(serviceModeKey, 0) == 1;
         // A hand-edited count must not make start-up read without end.
         const long hostCount =
             std::clamp<long>(settings.readInt("/ip_address/Count", 0), 0, DebugPage::maxHosts);
@@ -142,7 +147,7 @@ void vesta_updateFrame::applyLanguage(int languageIndex) {
     MessageCatalogue::select(languageIndex);
     updatePage_->applyLanguage();
     notebook_->SetPageText(0, catalogueText(Msg::updatesPage));
-    SetTitle(catalogueText(Msg::windowTitle) + " BREVANO");
+    SetTitle(editionTitle());
     updatePage_->languageLabel()->Hide();
     updatePage_->languageChoice()->Hide();
     sink_->clearLog();
@@ -166,6 +171,13 @@ void vesta_updateFrame::reduceToEdition() {
     updatePage_->clockCorrectionField()->Show();
     updatePage_->serialNumberLabel()->Hide();
     updatePage_->serialNumberField()->Hide();
+}
+
+wxString editionTitle() {
+    wxString title = catalogueText(Msg::windowTitle) + " BREVANO";
+    if (ImageCatalogue::carriesPlaceholders())
+        title += wxString::FromUTF8(ProgramText::demoBuildMark());
+    return title;
 }
 
 void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {

@@ -72,7 +72,7 @@ TEST_F(ControlsTest, LanguageChoiceRelabelsAndStoresTheLanguage) {
     choose(ID_COMBOBOX5, 1);
 
     EXPECT_EQ(MessageCatalogue::current(), MessageCatalogue::English);
-    EXPECT_EQ(frame_->GetTitle(), "Tessora system - Update to version 5.11 BREVANO");
+    EXPECT_EQ(frame_->GetTitle(), "Tessora system - Update to version 5.11 BREVANO" + demoBuildMark());
     EXPECT_EQ(control<wxButton>(ID_BUTTON19)->GetLabel(), "Search panel");
     EXPECT_EQ(logText(), "");
     EXPECT_FALSE(control<wxChoice>(ID_COMBOBOX5)->IsShown());

@@ -2,6 +2,7 @@
 
 #include "text/message_ids.h"
 #include "ui/catalogue_text.h"
+#include "ui/label_fit.h"
 #include "ui/main_window_ids.h"
 
 #include <wx/button.h>
@@ -129,6 +130,7 @@ void UpdatePage::createParameters() {
 
     serialNumberLabel_ = new wxStaticText(this, ID_STATICTEXT13, "Serial Number", wxPoint(25, 364));
     serialNumberField_ = new wxTextCtrl(this, ID_TEXTCTRL12, "", wxPoint(104, 360), wxSize(132, 21));
+    fitLabels();
 
     log_ = new wxTextCtrl(this, ID_TEXTCTRL1, "", wxPoint(560, 8), wxSize(216, 376),
                           wxTE_MULTILINE | wxTE_READONLY);
@@ -141,6 +143,17 @@ void UpdatePage::applyLanguage() {
     }
     for (const CatalogueLabel& label : parameterLabels)
         FindWindow(label.id)->SetLabel(catalogueText(label.message));
+    fitLabels();
+}
+
+// The labels keep their stated positions and give way where a language's
+// text is longer than the room before the next control.
+void UpdatePage::fitLabels() {
+    constexpr int secondRow = 338;     // "Search panel", "LAN Parameters", the drift label
+    constexpr int parametersEnd = 384; // the bottom of the "Parameters" box
+    fitLabel(serialPortLabel_, serialPortField_, secondRow - 2);
+    fitLabel(clockDriftLabel_, clockCorrectionField_, parametersEnd - 2);
+    fitLabel(serialNumberLabel_, serialNumberField_, parametersEnd - 2);
 }
 
 wxButton* UpdatePage::button(wxWindowID id) const {

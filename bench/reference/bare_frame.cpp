@@ -12,7 +12,11 @@ class BareFrameApp : public wxApp {
     bool OnInit() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, "bare frame");
         frame_->Show();
-        SetSignalHandler(SIGTERM, [](int) { static_cast<BareFrameApp*>(wxTheApp)->frame_->Close(true); });
+        SetSignalHandler(SIGTERM, [](int) {
+            static_cast<BareFrameApp*>(wxTheApp)->frame_->Close(true);
+            // A close from a signal has no user event behind it to run the deletion.
+            wxWakeUpIdle();
+        });
         if (std::getenv("VESTA_REPORT_SHOWN"))
             frame_->Bind(wxEVT_IDLE, &BareFrameApp::onFirstIdle, this);
         return true;

@@ -62,7 +62,6 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     connectControls();
-    lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -278,7 +277,15 @@ void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
 }
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
-    lanDialog_->ShowModal();
+    lanDialog().ShowModal();
+}
+
+// Built on first use: its radio box alone loads the toolkit's vector icon
+// support, which the start does not need.
+impostazioni_lan& vesta_updateFrame::lanDialog() {
+    if (!lanDialog_)
+        lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
+    return *lanDialog_;
 }
 
 void vesta_updateFrame::onLanToggled(wxCommandEvent& event) {

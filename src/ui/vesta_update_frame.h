@@ -43,6 +43,8 @@ class vesta_updateFrame : public wxFrame {
     // The notice of a refused close; nullptr until a close was refused.
     CloseRefusedNotice* closeRefusedNotice() const { return closeRefusedNotice_; }
     ProcedureContext& procedureContext() { return context_; }
+    // The LAN settings dialog, created once on first use.
+    impostazioni_lan& lanDialog();
 
   private:
     void createPages();

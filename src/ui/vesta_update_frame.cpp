@@ -58,7 +58,8 @@ int portNumberIn(const wxTextCtrl* field) {
 } // namespace
 
 vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
-    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1), serviceMode_(serviceMode) {
+    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1),
+      serviceMode_(serviceMode || serviceModeInSettings()) {
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     connectControls();
@@ -67,7 +68,8 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
     updatePage_->clockDriftLabel()->Disable();
     updatePage_->clockCorrectionField()->Disable();
     readStartupSettings();
-    debugPage_->enterSerialMode();
+    if (debugPage_)
+        debugPage_->enterSerialMode();
     if (!serviceMode_)
         reduceToEdition();
     windowReady_ = true;
@@ -91,11 +93,14 @@ void vesta_updateFrame::createPages() {
     auto* background = new wxPanel(this);
     notebook_ = new wxNotebook(background, ID_NOTEBOOK1, wxPoint(0, 0), fullNotebookSize);
     updatePage_ = new UpdatePage(notebook_);
-    debugPage_ = new DebugPage(notebook_);
-    commandsPage_ = new CommandsPage(notebook_);
     notebook_->AddPage(updatePage_, catalogueText(Msg::updatesPage), true);
-    notebook_->AddPage(debugPage_, "Debug");
-    notebook_->AddPage(commandsPage_, "Comandi");
+    // The edition removes the service pages at once: only service mode builds them.
+    if (serviceMode_) {
+        debugPage_ = new DebugPage(notebook_);
+        commandsPage_ = new CommandsPage(notebook_);
+        notebook_->AddPage(debugPage_, "Debug");
+        notebook_->AddPage(commandsPage_, "Comandi");
+    }
     SetClientSize(fullNotebookSize);
 }
 
@@ -123,7 +128,6 @@ void vesta_updateFrame::readStartupSettings() {
     if (Settings::exists()) {
         Settings settings(Settings::mainWindowApp);
         language = settings.readInt("/parametri/lingua", 0);
-        serviceMode_ = serviceMode_ || settings.readInt(serviceModeKey, 0) == 1;
         // A hand-edited count must not make start-up read without end.
         const long hostCount =
             std::clamp<long>(settings.readInt("/ip_address/Count", 0), 0, DebugPage::maxHosts);
@@ -139,7 +143,8 @@ void vesta_updateFrame::readStartupSettings() {
     wxChoice* languageChoice = updatePage_->languageChoice();
     languageChoice->SetSelection(languageIndex < int(languageChoice->GetCount()) ? languageIndex
                                                                                  : wxNOT_FOUND);
-    debugPage_->appendSavedHosts(hosts);
+    if (debugPage_)
+        debugPage_->appendSavedHosts(hosts);
 }
 
 void vesta_updateFrame::applyLanguage(int languageIndex) {
@@ -157,11 +162,7 @@ void vesta_updateFrame::reduceToEdition() {
     for (wxWindowID id : buttonsHiddenInThisEdition)
         updatePage_->button(id)->Hide();
 
-    debugPage_->Hide();
-    debugPage_->Disable();
-    notebook_->RemovePage(1);
-    notebook_->RemovePage(1);
-    commandsPage_->Hide();
+    // The "Debug" and "Comandi" pages were never built (createPages).
 
     SetSize(editionWindowSize);
     notebook_->SetSize(editionNotebookSize);
@@ -170,6 +171,10 @@ void vesta_updateFrame::reduceToEdition() {
     updatePage_->clockCorrectionField()->Show();
     updatePage_->serialNumberLabel()->Hide();
     updatePage_->serialNumberField()->Hide();
+}
+
+bool serviceModeInSettings() {
+    return Settings::exists() && Settings(Settings::mainWindowApp).readInt(serviceModeKey, 0) == 1;
 }
 
 wxString editionTitle() {
@@ -226,8 +231,9 @@ void vesta_updateFrame::readContextFromControls() {
     context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
     context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
     context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
-    context_.brandIndex = commandsPage_->brandIndex();
-    context_.debugPortNumber = portNumberIn(debugPage_->serialLineField());
+    // Without the service pages, their controls' initial values.
+    context_.brandIndex = commandsPage_ ? commandsPage_->brandIndex() : 0;
+    context_.debugPortNumber = debugPage_ ? portNumberIn(debugPage_->serialLineField()) : 1;
     context_.foundBrandText.clear();
     // A stop answered as the last voice update ended must not stop the next one.
     context_.voiceUpdateRunning = false;
@@ -238,7 +244,7 @@ void vesta_updateFrame::readContextFromControls() {
 void vesta_updateFrame::writeBackResults(int portBefore) {
     if (context_.portNumber != portBefore)
         updatePage_->serialPortField()->ChangeValue(wxString::Format("%d", context_.portNumber));
-    if (!context_.foundBrandText.empty())
+    if (!context_.foundBrandText.empty() && commandsPage_)
         commandsPage_->versionLabel()->SetLabel(wxString::FromUTF8(context_.foundBrandText));
 }
 
@@ -273,7 +279,8 @@ void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
         sink_->ask(bitrateRefusalText, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
     else if (const ProcedureEntry* entry = findProcedure(ID_CHECKBOX11))
         runProcedure(*entry);
-    debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
+    if (debugPage_)
+        debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
 }
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {

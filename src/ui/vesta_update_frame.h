@@ -84,6 +84,9 @@ class vesta_updateFrame : public wxFrame {
     bool closePending_ = false;
 };
 
+// True when the settings file asks for service mode (/parametri/service=1).
+bool serviceModeInSettings();
+
 // The window title: message 128 and " BREVANO", marked in a build that
 // carries placeholder firmware.
 wxString editionTitle();

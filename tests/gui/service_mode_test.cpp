@@ -55,8 +55,14 @@ TEST_F(ServiceModeTest, ServicePagesAndHiddenButtonsOnlyInServiceMode) {
             EXPECT_EQ(control<wxButton>(id)->IsShown(), c.service) << "button " << id;
         EXPECT_EQ(control<wxStaticText>(ID_STATICTEXT13)->IsShown(), c.service);
         EXPECT_EQ(control<wxTextCtrl>(ID_TEXTCTRL12)->IsShown(), c.service);
-        for (wxWindowID id : {ID_BUTTON34, ID_BUTTON24, ID_BUTTON9})
-            EXPECT_EQ(control<wxWindow>(id)->IsShownOnScreen(), false) << "not on the page in front";
+        // The service pages' controls exist in service mode only, and not on the page in front.
+        for (wxWindowID id : {ID_BUTTON34, ID_BUTTON24, ID_BUTTON9}) {
+            const wxWindow* found = wxWindow::FindWindowById(id, frame_.get());
+            EXPECT_EQ(found != nullptr, c.service) << "control " << id;
+            if (found) {
+                EXPECT_FALSE(found->IsShownOnScreen()) << "control " << id;
+            }
+        }
         TearDown();
     }
 }

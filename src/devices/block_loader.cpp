@@ -1,4 +1,5 @@
 #include "devices/block_loader.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -55,11 +56,11 @@ BlocksResult writeFirmwareBlocks(BusUpdate& run, const BlockLoader& loader, int 
         const FirmwareImage bytes = loader.image.window(block * loader.blockSize, loader.blockSize);
         if (bytes.size() != loader.blockSize ||
             !run.write(std::span(bytes.begin(), bytes.end()), firmwareBlockBase + block, index)) {
-            run.box(85);
+            run.box(Msg::kernelWriteFailed);
             return BlocksResult::WriteFailed;
         }
         if (block < firmwareBlocks - 1 && !waitForBlockAccepted(run, loader, index)) {
-            run.box(87);
+            run.box(Msg::fatalUpdateError);
             return BlocksResult::StatusLost;
         }
         run.sink.setGauge(block);

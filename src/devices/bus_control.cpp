@@ -1,6 +1,7 @@
 #include "devices/bus_control.h"
 
 #include "link/panel_info.h"
+#include "text/message_ids.h"
 
 namespace {
 constexpr int stopWrites = 4;
@@ -19,7 +20,8 @@ bool stopBus(BusUpdate& run) {
 bool startBus(BusUpdate& run) {
     if (run.link.sendCommand(PanelRegister::startBus) == 0)
         return true;
-    run.box(89);
+    run.box(Msg::startBusFailed);
+    run.startRefused = true;
     return false;
 }
 

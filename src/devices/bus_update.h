@@ -33,6 +33,10 @@ struct BusUpdate {
     std::uint8_t bank = 0;
     DeviceBitmaps bitmaps{}; // as read from the panel
     int devicesUpdated = 0;
+    // Logged as the procedure's last line when set, in place of the success texts.
+    std::string notUpdatedLine{};
+    // The panel refused a START already; the end does not ask it again.
+    bool startRefused = false;
 
     // A message box with catalogue message n, caption "Message".
     void box(int message);

@@ -1,8 +1,10 @@
 #include "devices/device_loader.h"
 
 #include "app/clock.h"
+#include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 
@@ -54,14 +56,18 @@ bool writeApplication(BusUpdate& run, int index, const DeviceLoad& load) {
 // After a failed application write: the user may have the link re-established
 // and the write repeated as often as it takes.
 bool retryApplication(BusUpdate& run, int index, const DeviceLoad& load) {
-    while (run.sink.ask(MessageCatalogue::text(212), MessageCatalogue::text(73), AskButtons::YesNo) ==
-           Answer::Yes) {
-        run.log(203);
+    while (run.sink.ask(MessageCatalogue::text(Msg::applicationWriteRetryQuestion),
+                        MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo) == Answer::Yes) {
+        run.log(Msg::waitLongProcessLine);
         sleepMs(8000);
         run.link.close();
         sleepMs(1000);
         forgetLanGreeting();
-        run.link.open(run.context.portNumber);
+        if (run.link.open(run.context.portNumber) != 0) {
+            // Nothing can reach the device: the user may reconnect and answer again.
+            run.sink.ask(openFailureMessage(run.link), messageCaption, AskButtons::Ok);
+            continue;
+        }
         sleepMs(3000);
         // Tells the kernel to take the whole application again.
         for (int attempt = 0; attempt < resumeAttempts; ++attempt)
@@ -71,8 +77,9 @@ bool retryApplication(BusUpdate& run, int index, const DeviceLoad& load) {
         if (writeApplication(run, index, load))
             return true;
     }
-    run.sink.ask(MessageCatalogue::format(97, static_cast<unsigned>(load.deviceAddress)),
-                 MessageCatalogue::text(71), AskButtons::Ok);
+    run.sink.ask(
+        MessageCatalogue::format(Msg::fatalUpdateErrorAtAddress, static_cast<unsigned>(load.deviceAddress)),
+        MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
     return false;
 }
 
@@ -108,7 +115,7 @@ DeviceOutcome loadImage(BusUpdate& run, int index, const FirmwareImage& image,
     const PeripheralSpec& spec = run.spec;
     auto copy = buildImageCopy(spec.loader, image, spec.applicationRange, identity, identityAddress);
     if (!copy) {
-        run.box(84);
+        run.box(Msg::commandsRefused);
         return DeviceOutcome::Skipped;
     }
     return loadDevice(run, index,
@@ -119,14 +126,14 @@ DeviceOutcome loadDevice(BusUpdate& run, int index, const DeviceLoad& load) {
     const LoaderParameters& loader = run.spec.loader;
 
     if (!sendLoaderCommand(run, index, load.command)) {
-        run.box(84);
+        run.box(Msg::commandsRefused);
         return endedBy(loader.commandFailure);
     }
     sleepMs(loader.pauseAfterCommands);
     run.sink.showGauge(loader.kernelGaugeRange);
 
     if (!writeKernel(run, index, load.kernel)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return DeviceOutcome::EndProcedure;
     }
 
@@ -137,7 +144,7 @@ DeviceOutcome loadDevice(BusUpdate& run, int index, const DeviceLoad& load) {
     run.sink.pumpEvents();
     if (!run.writeByte(kernelByte(load.kernel, loader.kernelRange.end()), DeviceRegister::kernelStart,
                        index)) {
-        run.box(86);
+        run.box(Msg::kernelAutoexecutionFailed);
         if (loader.autoexecutionFailure != OnFailure::GoOn)
             return endedBy(loader.autoexecutionFailure);
     }
@@ -145,7 +152,7 @@ DeviceOutcome loadDevice(BusUpdate& run, int index, const DeviceLoad& load) {
     sleepMs(kernelStartTime);
     if (!writeApplication(run, index, load)) {
         if (!loader.retryApplicationWrite) {
-            run.box(87);
+            run.box(Msg::fatalUpdateError);
             return DeviceOutcome::EndProcedure;
         }
         if (!retryApplication(run, index, load))
@@ -156,9 +163,9 @@ DeviceOutcome loadDevice(BusUpdate& run, int index, const DeviceLoad& load) {
     sleepMs(loader.pauseBeforeReset);
     if (!run.writeByte(kernelByte(load.kernel, load.deviceAddress), DeviceRegister::reset, index)) {
         if (loader.resetFailure == ResetFailureReport::Box)
-            run.box(88);
+            run.box(Msg::resetCommandFailed);
         else
-            run.sink.log(MessageCatalogue::text(88) + "\n");
+            run.sink.log(MessageCatalogue::text(Msg::resetCommandFailed) + "\n");
     }
     sleepMs(pauseAfterReset);
     ++run.devicesUpdated;

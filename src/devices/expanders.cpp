@@ -2,6 +2,7 @@
 #include "devices/device_kinds.h"
 #include "devices/device_loader.h"
 #include "images/brand_table.h"
+#include "text/message_ids.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ DeviceOutcome updateExpander(BusUpdate& run, int index) {
     const PeripheralSpec& spec = run.spec;
     const auto information = run.read(DeviceRegister::information, spec.informationLength, index);
     if (!information) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     // A radio expansion says so in byte 7, whatever byte 1 holds.
@@ -20,7 +21,7 @@ DeviceOutcome updateExpander(BusUpdate& run, int index) {
         return DeviceOutcome::Skipped;
     }
     if ((*information)[1] & 0xC0) {
-        run.logForDevice(38, index);
+        run.logForDevice(Msg::expanderTypeNotRecognizedLine, index);
         return DeviceOutcome::Skipped;
     }
     run.logForDevice(spec.progressMessage, index);
@@ -28,7 +29,7 @@ DeviceOutcome updateExpander(BusUpdate& run, int index) {
 
     const auto identity = run.read(DeviceRegister::identity, spec.identityLength, index);
     if (!identity) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     return loadImage(run, index, spec.applicationImage(currentBrand.brandIndex, false), *identity,

@@ -6,6 +6,7 @@
 #include "images/brand_table.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 
@@ -52,11 +53,11 @@ std::optional<std::string> readModuleRelease(BusUpdate& run) {
     std::array<std::uint8_t, gsmModuleReleaseLength> bytes{};
     if (run.link.readExtendedBlock(bytes.data(), gsmModuleReleaseAddress, bytes.size(), communicatorIndex) !=
         0) {
-        run.boxForDevice(83, communicatorIndex);
+        run.boxForDevice(Msg::readingErrorOnDevice, communicatorIndex);
         return std::nullopt;
     }
     std::string release = gsmModuleRelease(bytes);
-    run.sink.log(MessageCatalogue::text(215) + release + "\n");
+    run.sink.log(MessageCatalogue::text(Msg::moduleFirmwareReleasePrefix) + release + "\n");
     return release;
 }
 
@@ -75,23 +76,25 @@ BusOutcome updateGsmCommunicator(BusUpdate& run, DeviceBitmap selection) {
     if (!release)
         return BusOutcome::Failed;
     if (gsmModuleReleaseRefused(*release)) {
-        run.sink.ask(MessageCatalogue::text(214), MessageCatalogue::text(73), AskButtons::Ok);
+        run.sink.ask(MessageCatalogue::text(Msg::gsmReleaseIncompatible),
+                     MessageCatalogue::text(Msg::confirmCaption), AskButtons::Ok);
         sleepMs(1000);
         return BusOutcome::Done;
     }
 
     const auto identity = run.read(DeviceRegister::identity, gsmIdentityLength, communicatorIndex);
     if (!identity) {
-        run.boxForDevice(83, communicatorIndex);
+        run.boxForDevice(Msg::readingErrorOnDevice, communicatorIndex);
         return BusOutcome::Failed;
     }
     const bool currentHardware = gsmHasCurrentHardware(*identity);
-    if (!currentHardware && run.sink.ask(MessageCatalogue::text(187), MessageCatalogue::text(73),
-                                         AskButtons::YesNo) != Answer::Yes)
+    if (!currentHardware &&
+        run.sink.ask(MessageCatalogue::text(Msg::gsmHardwareTakesOnly111Question),
+                     MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo) != Answer::Yes)
         return BusOutcome::Failed;
     const auto load = currentHardware ? currentHardwareLoad(run, *identity) : oldHardwareLoad(run, *identity);
     if (!load) {
-        run.box(84);
+        run.box(Msg::commandsRefused);
         return BusOutcome::Failed;
     }
     return asBusOutcome(loadDevice(run, communicatorIndex, *load));

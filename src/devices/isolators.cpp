@@ -4,6 +4,10 @@
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
 #include "link/panel_link.h"
+#include "text/message_ids.h"
+#include "text/program_texts.h"
+
+#include <vector>
 
 namespace {
 
@@ -29,52 +33,56 @@ bool answersIdle(BusUpdate& run, int index) {
     return false;
 }
 
-enum class IsolatorResult { Next, Programmed, EndProcedure };
+// Absent: no answer, or not idle (skipped without a message). The blocks,
+// written or not, are followed by the bus restart.
+enum class IsolatorResult { Absent, NotUpdated, BlocksWritten, BlocksFailed, EndProcedure };
 
 IsolatorResult updateIsolator(BusUpdate& run, int index) {
     const BlockLoader& loader = isolatorLoader();
-    run.logForDevice(184, index);
+    run.logForDevice(Msg::searchingIsolatorLine, index);
     if (!answersIdle(run, index))
-        return IsolatorResult::Next;
+        return IsolatorResult::Absent;
 
     const auto release = readLoaderRelease(run, index);
     if (!release) {
-        run.box(86);
-        return IsolatorResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return IsolatorResult::NotUpdated;
     }
     if (!writeBlockKernel(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return IsolatorResult::EndProcedure;
     }
     if (jumpsToKernelItself(*release)) {
         sleepMs(1000);
     } else if (!setKernelJump(run, loader, index)) {
-        run.box(85);
+        run.box(Msg::kernelWriteFailed);
         return IsolatorResult::EndProcedure;
     }
 
     if (!run.writeByte(0xF8, DeviceRegister::isolatorControl, index) ||
         !run.writeByte(0x73, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
-        return IsolatorResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return IsolatorResult::NotUpdated;
     }
     sleepMs(2000);
     const auto ready = readStatus(run, loader, index);
     if (!ready || *ready != BlockStatus::loaderReady) {
-        run.box(86);
-        return IsolatorResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return IsolatorResult::NotUpdated;
     }
 
     run.logForDevice(run.spec.progressMessage, index);
     run.sink.showGauge(firmwareBlocks - 1);
-    writeFirmwareBlocks(run, loader, index);
-    return IsolatorResult::Programmed;
+    return writeFirmwareBlocks(run, loader, index) == BlocksResult::Written ? IsolatorResult::BlocksWritten
+                                                                            : IsolatorResult::BlocksFailed;
 }
 
 // The isolator just programmed restarts with the bus running; the bus is
-// then stopped again for the next one.
+// then stopped again for the next one. A panel that refuses either command
+// ends the procedure.
 bool restartBus(BusUpdate& run) {
-    startBus(run);
+    if (!startBus(run))
+        return false;
     sleepMs(5000);
     if (!stopBus(run))
         return false;
@@ -82,19 +90,32 @@ bool restartBus(BusUpdate& run) {
     return true;
 }
 
+BusOutcome endNaming(BusUpdate& run, const std::vector<int>& notUpdated, BusOutcome outcome) {
+    if (notUpdated.empty())
+        return outcome;
+    run.notUpdatedLine = ProgramText::isolatorsNotUpdatedLine(notUpdated);
+    return BusOutcome::Failed;
+}
+
 } // namespace
 
-// Every isolator that answers is updated; they have no bitmaps.
+// Every isolator that answers is updated; they have no bitmaps. Those found
+// but not updated are named at the end instead of the success texts.
 BusOutcome updateIsolators(BusUpdate& run, DeviceBitmap selection) {
+    std::vector<int> notUpdated;
     for (int index = 0; index < run.spec.indexesVisited; ++index) {
         if (!hasDevice(selection, index))
             continue;
         const IsolatorResult result = updateIsolator(run, index);
+        if (result != IsolatorResult::Absent && result != IsolatorResult::BlocksWritten)
+            notUpdated.push_back(deviceNumber(index));
         if (result == IsolatorResult::EndProcedure)
-            return BusOutcome::Failed;
-        if (result == IsolatorResult::Programmed && !restartBus(run))
-            return BusOutcome::Failed;
+            return endNaming(run, notUpdated, BusOutcome::Failed);
+        const bool blocksSent =
+            result == IsolatorResult::BlocksWritten || result == IsolatorResult::BlocksFailed;
+        if (blocksSent && !restartBus(run))
+            return endNaming(run, notUpdated, BusOutcome::Failed);
     }
     sleepMs(1000);
-    return BusOutcome::Done;
+    return endNaming(run, notUpdated, BusOutcome::Done);
 }

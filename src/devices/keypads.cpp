@@ -4,6 +4,8 @@
 #include "devices/device_loader.h"
 #include "devices/keypad_identity.h"
 #include "images/brand_table.h"
+#include "link/open_failure_message.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,18 +29,22 @@ struct KeypadImages {
 KeypadImages imagesFor(KeypadModel model, std::span<const std::uint8_t> identity) {
     switch (model) {
     case KeypadModel::Brisko:
-        return {&BriskoNewBoot, &BriskoOldBoot, &BriskoQuilloKernel, briskoRange, 15};
+        return {&BriskoNewBoot, &BriskoOldBoot, &BriskoQuilloKernel, briskoRange,
+                Msg::updatingBriskoKeypadLine};
     case KeypadModel::Quillo:
-        return {&QuilloNewBoot, &QuilloOldBoot, &BriskoQuilloKernel, keypadRange, 16};
+        return {&QuilloNewBoot, &QuilloOldBoot, &BriskoQuilloKernel, keypadRange,
+                Msg::updatingQuilloKeypadLine};
     case KeypadModel::TolmKb:
         if (usesAlternateTolmKbImages(identity))
-            return {&TolmKbAltNewBoot, &TolmKbAltOldBoot, &TolmKeypadKernel, keypadRange, 17};
-        return {&TolmKbNewBoot, &TolmKbOldBoot, &TolmKeypadKernel, keypadRange, 17};
+            return {&TolmKbAltNewBoot, &TolmKbAltOldBoot, &TolmKeypadKernel, keypadRange,
+                    Msg::updatingTolmKbKeypadLine};
+        return {&TolmKbNewBoot, &TolmKbOldBoot, &TolmKeypadKernel, keypadRange,
+                Msg::updatingTolmKbKeypadLine};
     case KeypadModel::TolmKa:
     case KeypadModel::NotUpdated:
         break;
     }
-    return {&TolmKaNewBoot, &TolmKaOldBoot, &TolmKeypadKernel, keypadRange, 18};
+    return {&TolmKaNewBoot, &TolmKaOldBoot, &TolmKeypadKernel, keypadRange, Msg::updatingTolmKaKeypadLine};
 }
 
 // Keypads with too little memory for the current firmware fail to keep this text.
@@ -52,17 +58,19 @@ bool passesMemoryCheck(BusUpdate& run, int index) {
 }
 
 DeviceOutcome updateKeypad(BusUpdate& run, int index, bool firstSweep) {
-    if (newerBoardUnlocked(run))
-        run.reopenLink();
+    if (newerBoardUnlocked(run) && !run.reopenLink()) {
+        run.sink.ask(openFailureMessage(run.link), messageCaption, AskButtons::Ok);
+        return DeviceOutcome::EndProcedure;
+    }
     const auto information = run.read(keypadInformationAddress, keypadInformationLength, index);
     if (!information) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     const std::uint8_t kind = keypadKind(*information);
     const auto identity = run.read(DeviceRegister::identity, keypadIdentityLength, index);
     if (!identity) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
 
@@ -70,7 +78,7 @@ DeviceOutcome updateKeypad(BusUpdate& run, int index, bool firstSweep) {
     if (model == KeypadModel::NotUpdated)
         return DeviceOutcome::Skipped;
     if (needsMemoryCheck(model) && !passesMemoryCheck(run, index)) {
-        run.boxForDevice(207, index);
+        run.boxForDevice(Msg::keypadNotUpdatable, index);
         return DeviceOutcome::Skipped;
     }
     const KeypadImages images = imagesFor(model, *identity);
@@ -84,7 +92,7 @@ DeviceOutcome updateKeypad(BusUpdate& run, int index, bool firstSweep) {
     auto copy =
         buildImageCopy(run.spec.loader, image, images.range, std::span(identity->data(), keptIdentityLength));
     if (!copy) {
-        run.box(84);
+        run.box(Msg::commandsRefused);
         return DeviceOutcome::Skipped;
     }
     return loadDevice(run, index,

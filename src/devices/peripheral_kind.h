@@ -2,9 +2,11 @@
 
 #include "devices/device_bitmap.h"
 #include "images/catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct BusUpdate;
 
@@ -82,8 +84,8 @@ struct PeripheralSpec {
 
     // Texts (catalogue numbers).
     int notFoundMessage = 0;
-    int missingLayoutMessage = 78;
-    int stopFailureMessage = 94;
+    int missingLayoutMessage = Msg::wrongPanelType;
+    int stopFailureMessage = Msg::commandsRefusedAtStop;
     int progressMessage = 0;
     int wirelessSkipMessage = -1;
 
@@ -109,6 +111,9 @@ struct PeripheralSpec {
     const FirmwareImage* kernelImage = nullptr;
     AddressRange applicationRange{};
     LoaderParameters loader{};
+    // Every image and kernel the kind may send for a brand index, checked
+    // before anything is written (placeholder firmware never reaches a real device).
+    std::vector<FirmwareImage> (*imagesSent)(std::size_t brandIndex) = nullptr;
 
     UpdateDevices updateDevices = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "devices/device_kinds.h"
 #include "images/device_secrets.h"
 #include "link/panel_tables.h"
+#include "text/message_ids.h"
 
 // One row per bus device kind. The reader row is the engine's own shape;
 // the others name what differs.
@@ -34,10 +35,10 @@ constinit const PeripheralSpec flushReader{
     .bankOffset = 1,
     .indexesVisited = 30,
     .bitmaps = readerBitmaps,
-    .notFoundMessage = 8,
-    .stopFailureMessage = 82,
-    .progressMessage = 10,
-    .wirelessSkipMessage = 9,
+    .notFoundMessage = Msg::noFlushReaderFoundLine,
+    .stopFailureMessage = Msg::stopBusFailed,
+    .progressMessage = Msg::updatingReaderLine,
+    .wirelessSkipMessage = Msg::wirelessReaderSkippedLine,
     .identityLength = 22,
     .applicationImage =
         [](std::size_t brand, bool newBoot) {
@@ -46,6 +47,11 @@ constinit const PeripheralSpec flushReader{
     .kernelImage = &FlushReaderKernel,
     .applicationRange = {0xE000, 0x2000},
     .loader = readerLoader,
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(FlushReaderNewBoot, brand),
+                               imageForBrand(FlushReaderOldBoot, brand), FlushReaderKernel};
+        },
     .updateDevices = updateReaders,
 };
 
@@ -53,10 +59,10 @@ constinit const PeripheralSpec wallReader{
     .bankOffset = 1,
     .indexesVisited = 30,
     .bitmaps = readerBitmaps,
-    .notFoundMessage = 13,
-    .stopFailureMessage = 82,
-    .progressMessage = 10,
-    .wirelessSkipMessage = 9,
+    .notFoundMessage = Msg::noWallReaderFoundLine,
+    .stopFailureMessage = Msg::stopBusFailed,
+    .progressMessage = Msg::updatingReaderLine,
+    .wirelessSkipMessage = Msg::wirelessReaderSkippedLine,
     .identityLength = 22,
     .applicationImage =
         [](std::size_t brand, bool newBoot) {
@@ -65,6 +71,11 @@ constinit const PeripheralSpec wallReader{
     .kernelImage = &WallReaderKernel,
     .applicationRange = {0xE000, 0x2000},
     .loader = withGaugeRange(readerLoader, 1500),
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(WallReaderNewBoot, brand),
+                               imageForBrand(WallReaderOldBoot, brand), WallReaderKernel};
+        },
     .updateDevices = updateReaders,
 };
 
@@ -73,7 +84,7 @@ constinit const PeripheralSpec keypads{
     .bankOffset = 2,
     .indexesVisited = 15,
     .bitmaps = {.configured = keypadsConfigured, .kindB = keypadsKindB, .lost = keypadsLost, .bytes = 2},
-    .notFoundMessage = 14,
+    .notFoundMessage = Msg::noKeypadFoundLine,
     .startWrites = 2,
     .identityLength = 26,
     .loader = {.commandRegister = 0x0454,
@@ -85,6 +96,15 @@ constinit const PeripheralSpec keypads{
                .scrambledImages = true,
                .autoexecutionFailure = OnFailure::GoOn,
                .retryApplicationWrite = true},
+    .imagesSent =
+        [](std::size_t brand) {
+            std::vector<FirmwareImage> images{BriskoQuilloKernel, TolmKeypadKernel};
+            for (const BrandImages* table :
+                 {&BriskoNewBoot, &BriskoOldBoot, &QuilloNewBoot, &QuilloOldBoot, &TolmKbNewBoot,
+                  &TolmKbOldBoot, &TolmKbAltNewBoot, &TolmKbAltOldBoot, &TolmKaNewBoot, &TolmKaOldBoot})
+                images.push_back(imageForBrand(*table, brand));
+            return images;
+        },
     .updateDevices = updateKeypads,
 };
 
@@ -92,9 +112,9 @@ constinit const PeripheralSpec expanders{
     .bankOffset = 3,
     .indexesVisited = 40,
     .bitmaps = {.configured = expandersConfigured, .lost = expandersLost, .bytes = 6},
-    .notFoundMessage = 35,
-    .progressMessage = 39,
-    .wirelessSkipMessage = 36,
+    .notFoundMessage = Msg::noExpanderFoundLine,
+    .progressMessage = Msg::updatingExpanderLine,
+    .wirelessSkipMessage = Msg::wirelessExpanderSkippedLine,
     .informationLength = 12,
     .identityLength = 16,
     .applicationImage = [](std::size_t brand, bool) { return imageForBrand(ExpanderImage, brand); },
@@ -109,6 +129,10 @@ constinit const PeripheralSpec expanders{
                .autoexecutionFailure = OnFailure::GoOn,
                .retryApplicationWrite = true,
                .resetFailure = ResetFailureReport::LogLine},
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(ExpanderImage, brand), ExpanderKernel};
+        },
     .updateDevices = updateExpanders,
 };
 
@@ -118,9 +142,9 @@ constinit const PeripheralSpec gsmCommunicator{
     .indexesVisited = 1,
     .bitmaps = {.configured = gsmConfigured, .lost = gsmLost, .bytes = 2},
     .foundInWholeBitmap = true,
-    .notFoundMessage = 167,
-    .missingLayoutMessage = 167,
-    .progressMessage = 168,
+    .notFoundMessage = Msg::noGsmCommunicatorFoundLine,
+    .missingLayoutMessage = Msg::noGsmCommunicatorFoundLine,
+    .progressMessage = Msg::updatingGsmCommunicatorLine,
     .startOnFailureEnd = true,
     .identityLength = 26,
     .loader = {.commandRegister = 0x040E,
@@ -131,6 +155,15 @@ constinit const PeripheralSpec gsmCommunicator{
                .flashIdCode = &device_secrets::flashIdFamilyB,
                .scrambledImages = true,
                .commandFailure = OnFailure::EndProcedure},
+    .imagesSent =
+        [](std::size_t brand) {
+            return std::vector{imageForBrand(GsmFirstImage, brand),
+                               imageForBrand(GsmSecondImage, brand),
+                               GsmOldHardwareImageA,
+                               GsmOldHardwareImageB,
+                               GsmFirstKernel,
+                               GsmSecondKernel};
+        },
     .updateDevices = updateGsmCommunicator,
 };
 
@@ -138,9 +171,9 @@ constinit const PeripheralSpec transceiver{
     .bankOffset = 1,
     .indexesVisited = 30,
     .bitmaps = {.configured = readersConfigured, .lost = readersLost, .bytes = 4},
-    .notFoundMessage = 11,
-    .stopFailureMessage = 82,
-    .progressMessage = 12,
+    .notFoundMessage = Msg::noTransceiverFoundLine,
+    .stopFailureMessage = Msg::stopBusFailed,
+    .progressMessage = Msg::updatingTransceiverLine,
     .successTextsNeedAnUpdate = true,
     .applicationImage = [](std::size_t, bool) { return TransceiverImage; },
     .kernelImage = &TransceiverKernel,
@@ -153,6 +186,10 @@ constinit const PeripheralSpec transceiver{
                .flashIdCode = &device_secrets::flashIdFamilyC,
                .scrambledImages = true,
                .autoexecutionFailure = OnFailure::GoOn},
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{TransceiverImage, TransceiverKernel};
+        },
     .updateDevices = updateTransceivers,
 };
 
@@ -161,8 +198,8 @@ constinit const PeripheralSpec powerCard{
     .bankFollowsBrand = false,
     .indexesVisited = 1,
     .bitmaps = {.configured = powerCardConfigured, .lost = powerCardLost, .bytes = 2},
-    .notFoundMessage = 205,
-    .progressMessage = 206,
+    .notFoundMessage = Msg::powerCardNotEnrolledLine,
+    .progressMessage = Msg::powerUpdateInProgressLine,
     .logWaitAfterStop = false,
     .prepareIsolators = false,
     .identityLength = 16,
@@ -179,6 +216,10 @@ constinit const PeripheralSpec powerCard{
                .autoexecutionFailure = OnFailure::GoOn,
                .resetFailure = ResetFailureReport::LogLine,
                .drainEventsAfterKernel = true},
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{PowerCardImage, PowerCardKernel};
+        },
     .updateDevices = updatePowerCard,
 };
 
@@ -187,13 +228,17 @@ constinit const PeripheralSpec sirens{
     .bankFollowsBrand = false,
     .indexesVisited = 10,
     .bitmaps = {.configured = sirensConfigured, .lost = sirensLost, .bytes = 2},
-    .notFoundMessage = 161,
-    .missingLayoutMessage = 161,
-    .progressMessage = 162,
+    .notFoundMessage = Msg::noSirenFoundLine,
+    .missingLayoutMessage = Msg::noSirenFoundLine,
+    .progressMessage = Msg::updatingSirenLine,
     .logWaitAfterStop = false,
     .prepareIsolators = false,
     .use128ByteFrames = true,
     .startOnFailureEnd = true,
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{SirenImage, SirenKernel};
+        },
     .updateDevices = updateSirens,
 };
 
@@ -201,12 +246,16 @@ constinit const PeripheralSpec isolators{
     .bankOffset = 70,
     .bankFollowsBrand = false,
     .indexesVisited = 15,
-    .progressMessage = 166,
+    .progressMessage = Msg::updatingIsolatorLine,
     .pauseAfterStop = 300,
     .logWaitAfterStop = false,
     .prepareIsolators = false,
     .use128ByteFrames = true,
     .startOnFailureEnd = true,
+    .imagesSent =
+        [](std::size_t) {
+            return std::vector{IsolatorImage, IsolatorKernel};
+        },
     .updateDevices = updateIsolators,
 };
 

@@ -6,6 +6,8 @@
 #include "images/brand_table.h"
 #include "link/open_failure_message.h"
 #include "link/panel_info.h"
+#include "link/placeholder_guard.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <optional>
@@ -30,24 +32,25 @@ bool openLink(BusUpdate& run) {
 bool checkPanel(BusUpdate& run) {
     PanelInfo info(run.link);
     const std::array<std::pair<int, int>, 2> tests{
-        {{StatusTest::programmingMode, 34}, {StatusTest::partitionArmed, 33}}};
+        {{StatusTest::programmingMode, Msg::panelInProgrammingMode},
+         {StatusTest::partitionArmed, Msg::partitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
         if (status != 0) {
-            run.box(status == 1 ? refusal : 77);
+            run.box(status == 1 ? refusal : Msg::deviceDisconnected);
             return false;
         }
     }
 
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     if (run.link.readBlock(code.data(), PanelRegister::modelCode, code.size(), 0, 0) != 0) {
-        run.box(77);
+        run.box(Msg::deviceDisconnected);
         return false;
     }
     const auto model =
         modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
     if (!model) {
-        run.box(78);
+        run.box(Msg::wrongPanelType);
         return false;
     }
     run.log(panelModel(*model)->foundMessage);
@@ -79,13 +82,13 @@ std::optional<DeviceBitmaps> readBitmaps(BusUpdate& run) {
             continue;
         std::array<std::uint8_t, maxBitmapBytes> bytes{};
         if (run.link.readBlock(bytes.data(), addresses[i], tables.bytes, 0, 0) != 0) {
-            run.box(79);
+            run.box(Msg::panelDisconnected);
             return std::nullopt;
         }
         *wanted[i].second = bitmapFromBytes(bytes.data(), tables.bytes);
     }
     if (bitmaps.lost != 0)
-        run.box(80);
+        run.box(Msg::peripheralsLost);
     return bitmaps;
 }
 
@@ -120,7 +123,7 @@ BusOutcome updateBus(BusUpdate& run) {
         return BusOutcome::Failed;
     sleepMs(spec.pauseAfterStop);
     if (spec.logWaitAfterStop)
-        run.log(203);
+        run.log(Msg::waitLongProcessLine);
     if (spec.use128ByteFrames)
         run.link.set128ByteFrames(true);
     if (spec.prepareIsolators)
@@ -132,11 +135,16 @@ BusOutcome updateBus(BusUpdate& run) {
 void finish(BusUpdate& run, BusOutcome outcome) {
     const PeripheralSpec& spec = run.spec;
     bool started = true;
-    if (outcome == BusOutcome::Done || spec.startOnFailureEnd)
+    if ((outcome == BusOutcome::Done || spec.startOnFailureEnd) && !run.startRefused)
         for (int write = 0; write < spec.startWrites; ++write)
             started = startBus(run) && started;
     run.link.close();
     run.sink.endProcedure();
+    // Success is never reported for a unit that was not updated.
+    if (!run.notUpdatedLine.empty()) {
+        run.sink.log(run.notUpdatedLine);
+        return;
+    }
     if (outcome != BusOutcome::Done)
         return;
 
@@ -149,8 +157,8 @@ void finish(BusUpdate& run, BusOutcome outcome) {
             return;
         }
     }
-    run.log(24);
-    run.box(90);
+    run.log(Msg::updateCompletedLine);
+    run.box(Msg::updateCompleted);
 }
 
 } // namespace
@@ -160,11 +168,17 @@ void runPeripheralUpdate(ProgressSink& sink, ProcedureContext& context, const Pe
     BusUpdate run{sink, context, spec, link, bankOf(spec)};
 
     sink.clearLog();
+    if (!firmwareMayBeSent(sink, spec.imagesSent(currentBrand.brandIndex),
+                           panelLinkTarget(link, context.portNumber)))
+        return;
     link.set128ByteFrames(false);
     sink.showGauge(startGaugeRange);
     link.setProgressSink(&sink);
-    if (!openLink(run))
+    if (!openLink(run)) {
+        // Nothing was begun; the gauge shown for it goes again.
+        sink.endProcedure();
         return;
+    }
     sink.beginProcedure();
     sink.pumpEvents();
 

@@ -1,6 +1,7 @@
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
 #include "devices/device_loader.h"
+#include "text/message_ids.h"
 
 namespace {
 
@@ -12,14 +13,14 @@ constexpr std::uint8_t loaderCommand = 0x05;
 // tells that it is really there before anything is sent.
 DeviceOutcome updateCard(BusUpdate& run, int index) {
     if (!run.read(presenceAddress, presenceLength, index)) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     run.log(run.spec.progressMessage);
 
     const auto identity = run.read(DeviceRegister::identity, run.spec.identityLength, index);
     if (!identity) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     return loadImage(run, index, run.spec.applicationImage(0, false), *identity, loaderCommand);

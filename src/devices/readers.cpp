@@ -2,6 +2,7 @@
 #include "devices/device_kinds.h"
 #include "devices/device_loader.h"
 #include "images/brand_table.h"
+#include "text/message_ids.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ DeviceOutcome updateReader(BusUpdate& run, int index) {
     const PeripheralSpec& spec = run.spec;
     const auto information = run.read(DeviceRegister::information, spec.informationLength, index);
     if (!information) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     if ((*information)[2] == wirelessUnitMark) {
@@ -30,7 +31,7 @@ DeviceOutcome updateReader(BusUpdate& run, int index) {
 
     const auto identity = run.read(DeviceRegister::identity, spec.identityLength, index);
     if (!identity) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     const bool newBoot = readerHasNewBoot(*identity);

@@ -2,6 +2,10 @@
 #include "devices/block_loader.h"
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
+#include "text/message_ids.h"
+#include "text/program_texts.h"
+
+#include <vector>
 
 namespace {
 
@@ -17,64 +21,83 @@ bool jumpsToKernelItself(std::uint8_t release) {
     return release == 0x94 || release == 0xA0;
 }
 
-enum class SirenResult { Next, StatusLost };
+enum class SirenResult { Updated, NotUpdated, StatusLost };
 
 SirenResult updateSiren(BusUpdate& run, int index) {
     const BlockLoader& loader = sirenLoader();
     const auto release = readLoaderRelease(run, index);
     if (!release) {
-        run.box(86);
-        return SirenResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return SirenResult::NotUpdated;
     }
     const auto status = readStatus(run, loader, index);
     if (!status || *status != BlockStatus::idle)
-        return SirenResult::Next;
+        return SirenResult::NotUpdated;
     if (!writeBlockKernel(run, loader, index)) {
-        run.box(85);
-        return SirenResult::Next;
+        run.box(Msg::kernelWriteFailed);
+        return SirenResult::NotUpdated;
     }
 
     if (*release < firstUpgradableRelease) {
-        run.box(170);
-        return SirenResult::Next;
+        run.box(Msg::sirenNotUpgradable);
+        return SirenResult::NotUpdated;
     }
     if (jumpsToKernelItself(*release)) {
         sleepMs(1000);
     } else if (!setKernelJump(run, loader, index)) {
-        run.box(85);
-        return SirenResult::Next;
+        run.box(Msg::kernelWriteFailed);
+        return SirenResult::NotUpdated;
     }
 
     if (!run.writeByte(0xF8, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
-        return SirenResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return SirenResult::NotUpdated;
     }
     sleepMs(500);
     if (!run.writeByte(0x73, DeviceRegister::isolatorControl, index)) {
-        run.box(86);
-        return SirenResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return SirenResult::NotUpdated;
     }
     sleepMs(2500);
     const auto ready = readStatus(run, loader, index);
     if (!ready || *ready != BlockStatus::loaderReady) {
-        run.box(86);
-        return SirenResult::Next;
+        run.box(Msg::kernelAutoexecutionFailed);
+        return SirenResult::NotUpdated;
     }
 
     run.logForDevice(run.spec.progressMessage, index);
     run.sink.showGauge(firmwareBlocks - 1);
-    return writeFirmwareBlocks(run, loader, index) == BlocksResult::StatusLost ? SirenResult::StatusLost
-                                                                               : SirenResult::Next;
+    switch (writeFirmwareBlocks(run, loader, index)) {
+    case BlocksResult::Written:
+        return SirenResult::Updated;
+    case BlocksResult::StatusLost:
+        return SirenResult::StatusLost;
+    case BlocksResult::WriteFailed:
+        break;
+    }
+    return SirenResult::NotUpdated;
 }
 
 } // namespace
 
 // A siren whose status cannot be read any more ends the loop; the bus is then
-// started at once.
+// started at once. Every selected siren that did not take its firmware, the
+// ones never reached included, is named at the end instead of the success texts.
 BusOutcome updateSirens(BusUpdate& run, DeviceBitmap selection) {
-    for (int index = 0; index < run.spec.indexesVisited; ++index)
-        if (hasDevice(selection, index) && updateSiren(run, index) == SirenResult::StatusLost)
-            return BusOutcome::Done;
-    sleepMs(3000);
-    return BusOutcome::Done;
+    std::vector<int> notUpdated;
+    bool statusLost = false;
+    for (int index = 0; index < run.spec.indexesVisited; ++index) {
+        if (!hasDevice(selection, index))
+            continue;
+        const SirenResult result = statusLost ? SirenResult::NotUpdated : updateSiren(run, index);
+        if (result != SirenResult::Updated)
+            notUpdated.push_back(deviceNumber(index));
+        statusLost = statusLost || result == SirenResult::StatusLost;
+    }
+    if (!statusLost)
+        sleepMs(3000);
+    if (notUpdated.empty())
+        return BusOutcome::Done;
+    run.notUpdatedLine = ProgramText::sirensNotUpdatedLine(notUpdated);
+    return BusOutcome::Failed;
 }

@@ -4,6 +4,7 @@
 #include "devices/bus_update.h"
 #include "devices/device_kinds.h"
 #include "devices/device_loader.h"
+#include "text/message_ids.h"
 
 #include <string_view>
 
@@ -18,7 +19,7 @@ constexpr std::size_t nameOffset = 0xFEBA - transceiverNameBlockAddress;
 DeviceOutcome updateTransceiver(BusUpdate& run, int index) {
     const auto information = run.read(DeviceRegister::information, run.spec.informationLength, index);
     if (!information) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     if ((*information)[2] != wirelessUnitMark)
@@ -27,11 +28,11 @@ DeviceOutcome updateTransceiver(BusUpdate& run, int index) {
     sleepMs(500);
     const auto nameBlock = run.read(transceiverNameBlockAddress, transceiverNameBlockLength, index);
     if (!nameBlock) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     if (!isTransceiverName(*nameBlock)) {
-        run.box(154);
+        run.box(Msg::deviceTypeNotRecognized);
         return DeviceOutcome::EndProcedure;
     }
     run.logForDevice(run.spec.progressMessage, index);
@@ -40,7 +41,7 @@ DeviceOutcome updateTransceiver(BusUpdate& run, int index) {
 
     const auto identity = run.read(transceiverNameBlockAddress, transceiverIdentityLength, index);
     if (!identity) {
-        run.boxForDevice(83, index);
+        run.boxForDevice(Msg::readingErrorOnDevice, index);
         return DeviceOutcome::EndProcedure;
     }
     return loadImage(run, index, run.spec.applicationImage(0, false), *identity, loaderCommand,

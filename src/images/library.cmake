@@ -41,6 +41,15 @@ list(LENGTH VESTA_IMAGE_ITEMS item_count)
 list(LENGTH vendor_items vendor_count)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp PROPERTIES
     COMPILE_DEFINITIONS VESTA_VENDOR_ITEM_COUNT=${vendor_count})
+# Which items are real: placeholder_items.cpp refuses to let the others reach real hardware.
+set(vendor_item_lines "")
+foreach(item ${vendor_items})
+    string(APPEND vendor_item_lines "VESTA_VENDOR_ITEM(${item})\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/vendor_items/vendor_items.inc CONTENT "${vendor_item_lines}")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/placeholder_items.cpp PROPERTIES
+    COMPILE_DEFINITIONS VESTA_ITEM_COUNT=${item_count}
+    INCLUDE_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR}/vendor_items)
 list(LENGTH generated_files generated_count)
 if(VESTA_VENDOR_DIR)
     message(STATUS "images: ${generated_count} of ${item_count} items are generated placeholders (no file in ${VESTA_VENDOR_DIR})")

@@ -5,32 +5,40 @@
 #include "link/panel_info.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
+#include "text/program_texts.h"
 
 #include <array>
 
 namespace {
-constexpr int errorCaptionMessage = 71;
 constexpr int switchCommandRepeats = 4;
 constexpr std::uint8_t probeAttempts = 2;
+
+// Opens at the link's speed, reads the model code with few attempts, closes.
+bool panelAnswersAtCurrentSpeed(PanelLink& link, int portNumber) {
+    if (link.open(portNumber) != 0)
+        return false;
+    link.setRetries(probeAttempts);
+    std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
+    const bool answered =
+        link.readBlock(code.data(), PanelRegister::modelCode, code.size(), registerBank, 0) == 0;
+    link.close();
+    return answered;
+}
+
 } // namespace
 
 HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
     PanelLink& link = panelLink();
     link.setProgressSink(&sink);
     if (link.isOpen()) {
-        sink.ask(bitrateRefusalText, MessageCatalogue::text(errorCaptionMessage), AskButtons::Ok);
+        sink.ask(bitrateRefusalText, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
         return HighSpeedOutcome::Refused;
     }
 
     const bool wasHighSpeed = link.highSpeed();
     link.setHighSpeed(true);
-    link.open(portNumber);
-    link.setRetries(probeAttempts);
-    std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
-    const bool answered =
-        link.readBlock(code.data(), PanelRegister::modelCode, code.size(), registerBank, 0) == 0;
-    link.close();
-    if (answered)
+    if (panelAnswersAtCurrentSpeed(link, portNumber))
         return HighSpeedOutcome::PanelAnswered;
 
     link.setHighSpeed(false);
@@ -43,7 +51,15 @@ HighSpeedOutcome switchToHighSpeed(ProgressSink& sink, int portNumber) {
     // The panel changes speed after the command; later repeats may go unanswered.
     for (int i = 0; i < switchCommandRepeats; ++i)
         link.sendCommand(PanelRegister::highSpeed);
-    link.setHighSpeed(true);
     link.close();
-    return HighSpeedOutcome::SwitchCommanded;
+
+    // Only a panel that answers at 115200 has changed speed.
+    link.setHighSpeed(true);
+    if (panelAnswersAtCurrentSpeed(link, portNumber))
+        return HighSpeedOutcome::SwitchCommanded;
+    link.setHighSpeed(false);
+    if (link.open(portNumber) == 0)
+        link.close();
+    sink.ask(ProgramText::highSpeedNotTaken(), MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
+    return HighSpeedOutcome::SwitchNotTaken;
 }

@@ -65,6 +65,7 @@ class LanLink : public LanTransport {
     int open() override;
     void close() override;
     std::string openFailureText() const override { return lastFailure_; }
+    std::string remoteHost() const override { return host_; }
     int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
                   std::uint8_t page) override;
     int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,

@@ -26,6 +26,8 @@ class LanTransport {
     virtual void close() = 0;
     // Why the last open failed, in words the user can act on; empty when unknown.
     virtual std::string openFailureText() const { return {}; }
+    // The host an open connects to; empty when unknown.
+    virtual std::string remoteHost() const { return {}; }
 
     // Single frames, no retry: 0 or -1.
     virtual int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,

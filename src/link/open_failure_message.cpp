@@ -2,13 +2,10 @@
 
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
-
-namespace {
-constexpr int unableToOpenPortMessage = 76;
-}
+#include "text/message_ids.h"
 
 std::string openFailureMessage(const PanelLink& link) {
-    std::string text = MessageCatalogue::text(unableToOpenPortMessage);
+    std::string text = MessageCatalogue::text(Msg::unableToOpenPort);
     if (!link.openFailureText().empty())
         text += "\n\n" + link.openFailureText();
     return text;

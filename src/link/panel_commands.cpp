@@ -6,14 +6,13 @@
 #include "link/panel_info.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 
 namespace {
 
 constexpr int lastScannedPort = 100;
-constexpr int noPanelIdentifiedMessage = 191;
-constexpr int errorCaptionMessage = 71;
 
 using ModelCode = std::array<std::uint8_t, PanelRegister::modelCodeLength>;
 
@@ -44,9 +43,9 @@ int scanPorts(ProgressSink& sink, ProcedureContext& context) {
         return port;
     }
     link.close();
-    const std::string& notFound = MessageCatalogue::text(noPanelIdentifiedMessage);
+    const std::string& notFound = MessageCatalogue::text(Msg::noPanelIdentified);
     sink.log(notFound);
-    sink.ask(notFound, MessageCatalogue::text(errorCaptionMessage), AskButtons::Ok);
+    sink.ask(notFound, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
     return 0;
 }
 

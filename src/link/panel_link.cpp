@@ -71,10 +71,13 @@ int PanelLink::openSlow(int port) {
     return openSerial(port, slowBaud);
 }
 
+std::optional<std::string> PanelLink::devicePath(int port) const {
+    return (portMap_ ? *portMap_ : ComPortMap::fromSettings()).devicePath(port);
+}
+
 int PanelLink::openSerial(int port, int baud) {
     dropPort();
-    const ComPortMap map = portMap_ ? *portMap_ : ComPortMap::fromSettings();
-    const std::optional<std::string> device = map.devicePath(port);
+    const std::optional<std::string> device = devicePath(port);
     if (!device) {
         openFailureText_ = "COM" + std::to_string(port) + " is not connected to any serial device.";
         return 1;

@@ -88,8 +88,8 @@ class PanelLink {
     static std::uint8_t checksum(const std::uint8_t* bytes, std::uint8_t count, std::uint8_t start);
 
     // --- state -------------------------------------------------------------------
-    // Attempts per frame for the next block operation only; back to 10 after it.
-    // 0 counts as 1.
+    // Attempts for the next frame of a block operation only (the first frame
+    // of the next block); back to 10 after that frame. 0 counts as 1.
     void setRetries(std::uint8_t attempts) { retries_ = attempts ? attempts : 1; }
     std::uint8_t retries() const { return retries_; }
 
@@ -129,6 +129,9 @@ class PanelLink {
 
     // COM numbers to devices; read from the settings file at each open until one is set here.
     void setPortMap(ComPortMap map) { portMap_ = std::move(map); }
+    // The device an open of COM `port` would reach now; none when the number names nothing.
+    std::optional<std::string> devicePath(int port) const;
+    const LanTransport* lanTransport() const { return lan_; }
 
     // Why the last open failed, in words the user can act on (device, OS
     // reason, remedy); empty after a successful open.

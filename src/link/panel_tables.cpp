@@ -1,14 +1,15 @@
 #include "link/panel_tables.h"
+#include "text/message_ids.h"
 
 #include <array>
 
 namespace {
 
 constexpr std::array<PanelModel, panelModelCount> models{{
-    {"00702", 702, 1},
-    {"00703", 703, 2},
-    {"00704", 704, 3},
-    {"00701", 701, 0},
+    {"00702", 702, Msg::foundPanel15Terminals},
+    {"00703", 703, Msg::foundPanel50Terminals},
+    {"00704", 704, Msg::foundPanel100Terminals},
+    {"00701", 701, Msg::foundPanel5Terminals},
 }};
 
 struct ReleaseRow {

@@ -8,21 +8,9 @@
 #include "link/panel_tables.h"
 #include "net/lan_settings.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
-
-namespace {
-
-constexpr int messageErrorCaption = 71;
-constexpr int messageWarningCaption = 126;
-constexpr int messageUserNameTooLong = 68;
-constexpr int messagePasswordTooLong = 69;
-constexpr int messageHostTooLong = 70;
-constexpr int messageCannotOpen = 76;
-constexpr int messageReadingError = 58;
-constexpr int messageNoPanel = 191;
-
-} // namespace
 
 std::string EntryRefusal::text() const {
     return MessageCatalogue::format(message, static_cast<int>(limit));
@@ -36,11 +24,11 @@ LanParameterFields readLanParameterFields() {
 
 std::optional<EntryRefusal> refuseLanParameters(const LanParameterFields& fields) {
     if (characterCount(fields.host) > LanLink::maxHostLength)
-        return EntryRefusal{messageHostTooLong, LanLink::maxHostLength};
+        return EntryRefusal{Msg::hostTooLong, LanLink::maxHostLength};
     if (characterCount(fields.userName) > LanLink::maxUserNameLength)
-        return EntryRefusal{messageUserNameTooLong, LanLink::maxUserNameLength};
+        return EntryRefusal{Msg::userNameTooLong, LanLink::maxUserNameLength};
     if (characterCount(fields.password) > LanLink::maxPasswordLength)
-        return EntryRefusal{messagePasswordTooLong, LanLink::maxPasswordLength};
+        return EntryRefusal{Msg::passwordTooLong, LanLink::maxPasswordLength};
     return std::nullopt;
 }
 
@@ -61,15 +49,15 @@ void saveLanParameters(const LanParameterFields& fields) {
 
 Notice testPanelConnection(PanelLink& link) {
     if (link.open(0) != 0)
-        return {messageCannotOpen, messageErrorCaption, link.openFailureText()};
+        return {Msg::unableToOpenPort, Msg::errorCaption, link.openFailureText()};
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     const int read = link.readBlock(code.data(), PanelRegister::modelCode, code.size(), registerBank, 0);
     link.close();
     if (read != 0)
-        return {messageReadingError, messageErrorCaption, {}};
+        return {Msg::readingError, Msg::errorCaption, {}};
     const std::optional<int> model =
         modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
     if (!model)
-        return {messageNoPanel, messageErrorCaption, {}};
-    return {panelModel(*model)->foundMessage, messageWarningCaption, {}};
+        return {Msg::noPanelIdentified, Msg::errorCaption, {}};
+    return {panelModel(*model)->foundMessage, Msg::warningCaption, {}};
 }

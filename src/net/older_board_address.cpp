@@ -3,13 +3,7 @@
 #include "app/settings.h"
 #include "link/lan_link.h"
 #include "net/lan_settings.h"
-
-namespace {
-
-constexpr int messagePasswordTooLong = 69;
-constexpr int messageHostTooLong = 70;
-
-} // namespace
+#include "text/message_ids.h"
 
 OlderBoardAddressFields readOlderBoardAddressFields() {
     const Settings settings(Settings::lanApp);
@@ -26,9 +20,9 @@ std::string joinedAddress(const OlderBoardAddressFields& fields) {
 
 std::optional<EntryRefusal> refuseOlderBoardAddress(const OlderBoardAddressFields& fields) {
     if (characterCount(joinedAddress(fields)) > LanLink::maxHostLength)
-        return EntryRefusal{messageHostTooLong, LanLink::maxHostLength};
+        return EntryRefusal{Msg::hostTooLong, LanLink::maxHostLength};
     if (characterCount(fields.password) > LanLink::maxPasswordLength)
-        return EntryRefusal{messagePasswordTooLong, LanLink::maxPasswordLength};
+        return EntryRefusal{Msg::passwordTooLong, LanLink::maxPasswordLength};
     return std::nullopt;
 }
 

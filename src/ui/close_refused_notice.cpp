@@ -1,5 +1,6 @@
 #include "ui/close_refused_notice.h"
 
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/window_texts.h"
 
@@ -7,7 +8,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CloseRefusedNotice::CloseRefusedNotice(wxWindow* parent) : wxDialog(parent, wxID_ANY, catalogueText(126)) {
+CloseRefusedNotice::CloseRefusedNotice(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, catalogueText(Msg::warningCaption)) {
     auto* layout = new wxBoxSizer(wxVERTICAL);
     text_ = new wxStaticText(this, wxID_ANY, closeRefusedText());
     layout->Add(text_, wxSizerFlags().Border(wxALL, 16));
@@ -16,7 +18,7 @@ CloseRefusedNotice::CloseRefusedNotice(wxWindow* parent) : wxDialog(parent, wxID
 }
 
 void CloseRefusedNotice::showInFront() {
-    SetTitle(catalogueText(126));
+    SetTitle(catalogueText(Msg::warningCaption));
     text_->SetLabel(closeRefusedText());
     Fit();
     CentreOnParent();

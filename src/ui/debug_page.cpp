@@ -1,6 +1,8 @@
 #include "ui/debug_page.h"
 
+#include "app/settings.h"
 #include "service/debug_password.h"
+#include "ui/label_fit.h"
 #include "ui/main_window_ids.h"
 
 #include <wx/button.h>
@@ -12,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace MainWindowId;
 
@@ -44,6 +47,8 @@ wxString fromBytes(const std::string& bytes) {
 } // namespace
 
 DebugPage::DebugPage(wxWindow* parent) : wxPanel(parent, ID_PANEL2) {
+    // Laid out, as the update page, for the 8-point dialog font of the original platform.
+    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     createDumpAndCommands();
     createMemoryOptions();
     createNetworkControls();
@@ -86,6 +91,13 @@ void DebugPage::createDumpAndCommands() {
     deviceList_ =
         new wxChoice(this, ID_COMBOBOX1, wxPoint(866, firstRow), wxSize(166, 22), WXSIZEOF(devices), devices);
     deviceList_->SetSelection(0);
+
+    // Each label ends before its field, in a smaller font where it must.
+    for (const auto& [label, field] :
+         {std::pair{ID_STATICTEXT4, ID_TEXTCTRL6}, std::pair{ID_STATICTEXT5, ID_TEXTCTRL7},
+          std::pair{ID_STATICTEXT6, ID_TEXTCTRL8}, std::pair{ID_STATICTEXT7, ID_TEXTCTRL9},
+          std::pair{ID_STATICTEXT8, ID_TEXTCTRL10}})
+        fitLabel(static_cast<wxStaticText*>(FindWindow(label)), FindWindow(field), secondRow - 2);
 }
 
 void DebugPage::createMemoryOptions() {

@@ -4,6 +4,7 @@
 #include "link/panel_link.h"
 #include "net/lan_parameters.h"
 #include "net/lan_settings.h"
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/nvr_ip_list.h"
 
@@ -33,17 +34,6 @@ namespace {
 
 constexpr int olderBoardItem = 0;
 constexpr int newerBoardItem = 1;
-constexpr int messageErrorCaption = 71;
-
-// The catalogue labels every opening puts on the dialog.
-constexpr int messageTitle = 200;
-constexpr int messageHost = 196;
-constexpr int messagePort = 197;
-constexpr int messageUserName = 198;
-constexpr int messageInterface = 199;
-constexpr int messageOlderBoard = 219;
-constexpr int messageNewerBoard = 220;
-constexpr int messageCancel = 195;
 
 std::string utf8(const wxString& text) {
     return text.utf8_string();
@@ -113,14 +103,14 @@ void impostazioni_lan::prepareOpening() {
     portField_->ChangeValue(wxString::FromUTF8(stored.port));
     userNameField_->ChangeValue(wxString::FromUTF8(stored.userName));
 
-    SetTitle(catalogueText(messageTitle));
-    hostLabel_->SetLabel(catalogueText(messageHost));
-    portLabel_->SetLabel(catalogueText(messagePort));
-    userNameLabel_->SetLabel(catalogueText(messageUserName));
-    interfaceChoice_->SetLabel(catalogueText(messageInterface));
-    interfaceChoice_->SetString(olderBoardItem, catalogueText(messageOlderBoard));
-    interfaceChoice_->SetString(newerBoardItem, catalogueText(messageNewerBoard));
-    cancelButton_->SetLabel(catalogueText(messageCancel));
+    SetTitle(catalogueText(Msg::lanParameters));
+    hostLabel_->SetLabel(catalogueText(Msg::hostLabel));
+    portLabel_->SetLabel(catalogueText(Msg::portLabel));
+    userNameLabel_->SetLabel(catalogueText(Msg::userNameLabel));
+    interfaceChoice_->SetLabel(catalogueText(Msg::lanInterfaceLabel));
+    interfaceChoice_->SetString(olderBoardItem, catalogueText(Msg::olderBoardChoice));
+    interfaceChoice_->SetString(newerBoardItem, catalogueText(Msg::newerBoardChoice));
+    cancelButton_->SetLabel(catalogueText(Msg::cancelButton));
 
     if (lanLink().loginNeeded()) {
         interfaceChoice_->SetSelection(newerBoardItem);
@@ -154,7 +144,7 @@ LanParameterFields impostazioni_lan::fieldsFromControls() const {
 bool impostazioni_lan::copyFieldsIntoLink() {
     const LanParameterFields fields = fieldsFromControls();
     if (const std::optional<EntryRefusal> refusal = refuseLanParameters(fields)) {
-        showBox(wxString::FromUTF8(refusal->text()), messageErrorCaption);
+        showBox(wxString::FromUTF8(refusal->text()), Msg::errorCaption);
         return false;
     }
     copyLanParameters(fields, lanLink());

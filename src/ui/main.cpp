@@ -1,3 +1,23 @@
+#include "app/start_options.h"
+#include "images/placeholder_items.h"
+#include "text/program_texts.h"
 #include "ui/vesta_update_app.h"
 
-wxIMPLEMENT_APP(vesta_updateApp);
+#include <cstdio>
+
+wxIMPLEMENT_APP_NO_MAIN(vesta_updateApp);
+
+// The options are read before the toolkit starts, so that --help and
+// --version work without a display.
+int main(int argc, char** argv) {
+    const StartOptions options = parseStartOptions(argc, argv);
+    if (options.endAtOnce) {
+        std::string text = options.text;
+        if (!options.exitCode && ImageCatalogue::carriesPlaceholders())
+            text.insert(text.find('\n'), ProgramText::demoBuildMark());
+        std::fputs(text.c_str(), options.exitCode ? stderr : stdout);
+        return options.exitCode;
+    }
+    vesta_updateApp::setServiceMode(options.serviceMode);
+    return wxEntry(argc, argv);
+}

@@ -1,6 +1,7 @@
 #include "ui/nvr_ip_list.h"
 
 #include "app/settings.h"
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 
 #include <wx/button.h>
@@ -14,8 +15,6 @@ const long nvr_ip_list::ID_LISTCTRL1 = wxNewId();
 const long nvr_ip_list::ID_BUTTON1 = wxNewId();
 
 namespace {
-
-constexpr int messageErrorCaption = 71;
 
 struct Column {
     const char* header;
@@ -67,7 +66,7 @@ void nvr_ip_list::fill() {
             list_->SetItem(row, i, columns[i].content(board));
     }
     if (!result.error.empty())
-        wxMessageDialog(this, wxString::FromUTF8(result.error), catalogueText(messageErrorCaption), wxOK)
+        wxMessageDialog(this, wxString::FromUTF8(result.error), catalogueText(Msg::errorCaption), wxOK)
             .ShowModal();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/scelta_ip.h"
 
 #include "link/lan_link.h"
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 
 #include <wx/button.h>
@@ -20,7 +21,6 @@ const long scelta_ip::ID_BUTTON2 = wxNewId();
 
 namespace {
 
-constexpr int messageErrorCaption = 71;
 const wxSize addressFieldSize(40, -1);
 
 } // namespace
@@ -83,7 +83,7 @@ OlderBoardAddressFields scelta_ip::fieldsFromControls() const {
 void scelta_ip::onOk(wxCommandEvent&) {
     const OlderBoardAddressFields fields = fieldsFromControls();
     if (const std::optional<EntryRefusal> refusal = refuseOlderBoardAddress(fields)) {
-        wxMessageDialog(this, wxString::FromUTF8(refusal->text()), catalogueText(messageErrorCaption), wxOK)
+        wxMessageDialog(this, wxString::FromUTF8(refusal->text()), catalogueText(Msg::errorCaption), wxOK)
             .ShowModal();
         return;
     }

@@ -1,6 +1,8 @@
 #include "ui/update_page.h"
 
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
+#include "ui/label_fit.h"
 #include "ui/main_window_ids.h"
 
 #include <wx/button.h>
@@ -31,22 +33,22 @@ struct ProcedureButtonLayout {
 // The update buttons in their grid; the start-up reduction hides some of
 // them and leaves their places empty.
 constexpr ProcedureButtonLayout procedureButtonLayouts[] = {
-    {ID_BUTTON1, 129, nullptr, 16, 24},
-    {ID_BUTTON5, 133, nullptr, 144, 24},
-    {ID_BUTTON13, 216, nullptr, 272, 24},
-    {ID_BUTTON15, 174, nullptr, 400, 24},
-    {ID_BUTTON7, 135, nullptr, 16, 70},
-    {ID_BUTTON8, 136, nullptr, 144, 70},
-    {ID_BUTTON12, 164, nullptr, 272, 70},
-    {ID_BUTTON16, 175, nullptr, 400, 70},
-    {ID_BUTTON2, 130, nullptr, 16, 116},
-    {ID_BUTTON6, 134, nullptr, 144, 116},
-    {ID_BUTTON11, 160, nullptr, 272, 116},
+    {ID_BUTTON1, Msg::panelButton, nullptr, 16, 24},
+    {ID_BUTTON5, Msg::expanderButton, nullptr, 144, 24},
+    {ID_BUTTON13, Msg::gsmCommunicatorButton, nullptr, 272, 24},
+    {ID_BUTTON15, Msg::saveCodesButton, nullptr, 400, 24},
+    {ID_BUTTON7, Msg::voiceButton, nullptr, 16, 70},
+    {ID_BUTTON8, Msg::transceiverButton, nullptr, 144, 70},
+    {ID_BUTTON12, Msg::isolatorButton, nullptr, 272, 70},
+    {ID_BUTTON16, Msg::restoreCodesButton, nullptr, 400, 70},
+    {ID_BUTTON2, Msg::keypadButton, nullptr, 16, 116},
+    {ID_BUTTON6, Msg::modemButton, nullptr, 144, 116},
+    {ID_BUTTON11, Msg::sirenButton, nullptr, 272, 116},
     {ID_BUTTON31, fixedLabel, "Orbix\nRev1.11", 400, 116},
-    {ID_BUTTON4, 132, nullptr, 16, 162},
-    {ID_BUTTON3, 131, nullptr, 144, 162},
-    {ID_BUTTON14, 217, nullptr, 272, 162},
-    {ID_BUTTON18, 189, nullptr, 400, 162},
+    {ID_BUTTON4, Msg::flushReaderButton, nullptr, 16, 162},
+    {ID_BUTTON3, Msg::wallReaderButton, nullptr, 144, 162},
+    {ID_BUTTON14, Msg::olderBoardButton, nullptr, 272, 162},
+    {ID_BUTTON18, Msg::convertModelsButton, nullptr, 400, 162},
     {ID_BUTTON32, fixedLabel, "TOLMLINK-B", 16, 208},
     {ID_BUTTON17, fixedLabel, "Arvelo\nRev. 2.30", 144, 208},
     {ID_BUTTON22, fixedLabel, "Power\n rev1.00", 272, 208},
@@ -61,8 +63,10 @@ struct CatalogueLabel {
 
 // Controls outside the button grid whose label follows the language.
 constexpr CatalogueLabel parameterLabels[] = {
-    {ID_BUTTON19, 190},  {ID_BUTTON20, 200},    {ID_STATICBOX1, 137},  {ID_STATICTEXT1, 138},
-    {ID_CHECKBOX7, 141}, {ID_STATICTEXT3, 140}, {ID_STATICTEXT9, 143},
+    {ID_BUTTON19, Msg::searchPanelButton},     {ID_BUTTON20, Msg::lanParameters},
+    {ID_STATICBOX1, Msg::parametersBox},       {ID_STATICTEXT1, Msg::serialPortLabel},
+    {ID_CHECKBOX7, Msg::clockCompensationBox}, {ID_STATICTEXT3, Msg::clockDriftLabel},
+    {ID_STATICTEXT9, Msg::languageLabel},
 };
 
 // The controls were laid out for the 8-point dialog font of the original platform.
@@ -94,34 +98,39 @@ void UpdatePage::createProcedureButtons() {
     }
     voiceButton_ = button(ID_BUTTON7);
 
-    searchPanelButton_ =
-        new wxButton(this, ID_BUTTON19, catalogueText(190), wxPoint(12, 338), wxSize(108, 20));
+    searchPanelButton_ = new wxButton(this, ID_BUTTON19, catalogueText(Msg::searchPanelButton),
+                                      wxPoint(12, 338), wxSize(108, 20));
     procedureButtons_.push_back(searchPanelButton_);
 }
 
 void UpdatePage::createParameters() {
     gauge_ = new wxGauge(this, ID_GAUGE1, 100, wxPoint(8, 264), wxSize(528, 18), wxGA_HORIZONTAL);
-    parametersBox_ =
-        new wxStaticBox(this, ID_STATICBOX1, catalogueText(137), wxPoint(8, 288), wxSize(528, 96));
+    parametersBox_ = new wxStaticBox(this, ID_STATICBOX1, catalogueText(Msg::parametersBox), wxPoint(8, 288),
+                                     wxSize(528, 96));
 
-    serialPortLabel_ = new wxStaticText(this, ID_STATICTEXT1, catalogueText(138), wxPoint(16, 314));
+    serialPortLabel_ =
+        new wxStaticText(this, ID_STATICTEXT1, catalogueText(Msg::serialPortLabel), wxPoint(16, 314));
     serialPortField_ = new wxTextCtrl(this, ID_TEXTCTRL2, "1", wxPoint(80, 312), wxSize(40, 16));
     lanCheckBox_ = new wxCheckBox(this, ID_CHECKBOX13, "Lan", wxPoint(136, 314));
-    lanParametersButton_ =
-        new wxButton(this, ID_BUTTON20, catalogueText(200), wxPoint(136, 338), wxSize(100, 20));
+    lanParametersButton_ = new wxButton(this, ID_BUTTON20, catalogueText(Msg::lanParameters),
+                                        wxPoint(136, 338), wxSize(100, 20));
     lanParametersButton_->Disable();
 
-    clockCompensationCheckBox_ = new wxCheckBox(this, ID_CHECKBOX7, catalogueText(141), wxPoint(264, 314));
-    clockDriftLabel_ = new wxStaticText(this, ID_STATICTEXT3, catalogueText(140), wxPoint(264, 338));
+    clockCompensationCheckBox_ =
+        new wxCheckBox(this, ID_CHECKBOX7, catalogueText(Msg::clockCompensationBox), wxPoint(264, 314));
+    clockDriftLabel_ =
+        new wxStaticText(this, ID_STATICTEXT3, catalogueText(Msg::clockDriftLabel), wxPoint(264, 338));
     clockCorrectionField_ = new wxTextCtrl(this, ID_TEXTCTRL4, "-20", wxPoint(384, 336), wxSize(40, 21));
 
-    languageLabel_ = new wxStaticText(this, ID_STATICTEXT9, catalogueText(143), wxPoint(432, 314));
+    languageLabel_ =
+        new wxStaticText(this, ID_STATICTEXT9, catalogueText(Msg::languageLabel), wxPoint(432, 314));
     const wxString languages[] = {"Italiano", "English"};
     languageChoice_ =
         new wxChoice(this, ID_COMBOBOX5, wxPoint(432, 336), wxSize(96, 21), WXSIZEOF(languages), languages);
 
     serialNumberLabel_ = new wxStaticText(this, ID_STATICTEXT13, "Serial Number", wxPoint(25, 364));
     serialNumberField_ = new wxTextCtrl(this, ID_TEXTCTRL12, "", wxPoint(104, 360), wxSize(132, 21));
+    fitLabels();
 
     log_ = new wxTextCtrl(this, ID_TEXTCTRL1, "", wxPoint(560, 8), wxSize(216, 376),
                           wxTE_MULTILINE | wxTE_READONLY);
@@ -134,6 +143,17 @@ void UpdatePage::applyLanguage() {
     }
     for (const CatalogueLabel& label : parameterLabels)
         FindWindow(label.id)->SetLabel(catalogueText(label.message));
+    fitLabels();
+}
+
+// The labels keep their stated positions and give way where a language's
+// text is longer than the room before the next control.
+void UpdatePage::fitLabels() {
+    constexpr int secondRow = 338;     // "Search panel", "LAN Parameters", the drift label
+    constexpr int parametersEnd = 384; // the bottom of the "Parameters" box
+    fitLabel(serialPortLabel_, serialPortField_, secondRow - 2);
+    fitLabel(clockDriftLabel_, clockCorrectionField_, parametersEnd - 2);
+    fitLabel(serialNumberLabel_, serialNumberField_, parametersEnd - 2);
 }
 
 wxButton* UpdatePage::button(wxWindowID id) const {

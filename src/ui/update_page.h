@@ -45,6 +45,7 @@ class UpdatePage : public wxPanel {
   private:
     void createProcedureButtons();
     void createParameters();
+    void fitLabels();
 
     std::vector<wxButton*> procedureButtons_;
     wxButton* voiceButton_ = nullptr;

@@ -17,7 +17,7 @@ bool vesta_updateApp::OnInit() {
     installClock(&clock_);
     SetSignalHandler(SIGTERM, &vesta_updateApp::onTerminateSignal);
 
-    frame_ = new vesta_updateFrame(nullptr);
+    frame_ = new vesta_updateFrame(nullptr, serviceMode_);
     frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame_)
             frame_ = nullptr;

@@ -13,6 +13,9 @@ class vesta_updateApp : public wxApp {
     bool OnInit() override;
     int OnExit() override;
 
+    // --service on the command line; set before the toolkit starts.
+    static void setServiceMode(bool on) { serviceMode_ = on; }
+
     // Set VESTA_REPORT_SHOWN to have the program print a line on standard
     // output once its window is on screen (start-up measurement).
     static constexpr const char* reportShownVariable = "VESTA_REPORT_SHOWN";
@@ -22,6 +25,7 @@ class vesta_updateApp : public wxApp {
     void reportWhenShown();
     void onFirstIdle(wxIdleEvent& event);
 
+    static inline bool serviceMode_ = false;
     EventPumpingClock clock_;
     vesta_updateFrame* frame_ = nullptr;
 };

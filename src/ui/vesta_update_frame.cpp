@@ -2,7 +2,10 @@
 
 #include "app/settings.h"
 #include "images/brand_table.h"
+#include "images/placeholder_items.h"
 #include "link/high_speed_switch.h"
+#include "text/message_ids.h"
+#include "text/program_texts.h"
 #include "ui/catalogue_text.h"
 #include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"
@@ -38,6 +41,7 @@ const wxSize fullNotebookSize(1047, 614);
 const wxSize editionWindowSize(800, 450);
 const wxSize editionNotebookSize(790, 430);
 constexpr std::size_t brevanoBrandRow = 1;
+constexpr const char* serviceModeKey = "/parametri/service";
 
 // The update buttons this edition hides; nothing shows them again.
 constexpr wxWindowID buttonsHiddenInThisEdition[] = {
@@ -57,14 +61,15 @@ int portNumberIn(const wxTextCtrl* field) {
 
 } // namespace
 
-vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1) {
+vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
+    : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1),
+      serviceMode_(serviceMode || serviceModeInSettings()) {
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     logMenu_ = std::make_unique<LogContextMenu>(*updatePage_->log());
-    debugPage_->setWindowSink(*sink_);
+    if (debugPage_)
+        debugPage_->setWindowSink(*sink_);
     connectControls();
-    lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
     olderBoardAddressDialog_ = new scelta_ip(this);
     boardUpgradeDialog_ = new update_nvr(this);
     keypadUpgradeDialog_ = new update_arv(this);
@@ -73,8 +78,10 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent)
     updatePage_->clockDriftLabel()->Disable();
     updatePage_->clockCorrectionField()->Disable();
     readStartupSettings();
-    debugPage_->enterSerialMode();
-    reduceToEdition();
+    if (debugPage_)
+        debugPage_->enterSerialMode();
+    if (!serviceMode_)
+        reduceToEdition();
     windowReady_ = true;
 
     setLinkProgressSink(*sink_);
@@ -96,11 +103,14 @@ void vesta_updateFrame::createPages() {
     auto* background = new wxPanel(this);
     notebook_ = new wxNotebook(background, ID_NOTEBOOK1, wxPoint(0, 0), fullNotebookSize);
     updatePage_ = new UpdatePage(notebook_);
-    debugPage_ = new DebugPage(notebook_);
-    commandsPage_ = new CommandsPage(notebook_);
-    notebook_->AddPage(updatePage_, catalogueText(142), true);
-    notebook_->AddPage(debugPage_, "Debug");
-    notebook_->AddPage(commandsPage_, "Comandi");
+    notebook_->AddPage(updatePage_, catalogueText(Msg::updatesPage), true);
+    // The edition removes the service pages at once: only service mode builds them.
+    if (serviceMode_) {
+        debugPage_ = new DebugPage(notebook_);
+        commandsPage_ = new CommandsPage(notebook_);
+        notebook_->AddPage(debugPage_, "Debug");
+        notebook_->AddPage(commandsPage_, "Comandi");
+    }
     SetClientSize(fullNotebookSize);
 }
 
@@ -148,14 +158,15 @@ void vesta_updateFrame::readStartupSettings() {
     wxChoice* languageChoice = updatePage_->languageChoice();
     languageChoice->SetSelection(languageIndex < int(languageChoice->GetCount()) ? languageIndex
                                                                                  : wxNOT_FOUND);
-    debugPage_->appendSavedHosts(hosts);
+    if (debugPage_)
+        debugPage_->appendSavedHosts(hosts);
 }
 
 void vesta_updateFrame::applyLanguage(int languageIndex) {
     MessageCatalogue::select(languageIndex);
     updatePage_->applyLanguage();
-    notebook_->SetPageText(0, catalogueText(142));
-    SetTitle(catalogueText(128) + " BREVANO");
+    notebook_->SetPageText(0, catalogueText(Msg::updatesPage));
+    SetTitle(editionTitle());
     updatePage_->languageLabel()->Hide();
     updatePage_->languageChoice()->Hide();
     sink_->clearLog();
@@ -166,11 +177,7 @@ void vesta_updateFrame::reduceToEdition() {
     for (wxWindowID id : buttonsHiddenInThisEdition)
         updatePage_->button(id)->Hide();
 
-    debugPage_->Hide();
-    debugPage_->Disable();
-    notebook_->RemovePage(1);
-    notebook_->RemovePage(1);
-    commandsPage_->Hide();
+    // The "Debug" and "Comandi" pages were never built (createPages).
 
     SetSize(editionWindowSize);
     notebook_->SetSize(editionNotebookSize);
@@ -179,6 +186,17 @@ void vesta_updateFrame::reduceToEdition() {
     updatePage_->clockCorrectionField()->Show();
     updatePage_->serialNumberLabel()->Hide();
     updatePage_->serialNumberField()->Hide();
+}
+
+bool serviceModeInSettings() {
+    return Settings::exists() && Settings(Settings::mainWindowApp).readInt(serviceModeKey, 0) == 1;
+}
+
+wxString editionTitle() {
+    wxString title = catalogueText(Msg::windowTitle) + " BREVANO";
+    if (ImageCatalogue::carriesPlaceholders())
+        title += wxString::FromUTF8(ProgramText::demoBuildMark());
+    return title;
 }
 
 void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {
@@ -229,11 +247,12 @@ void vesta_updateFrame::readContextFromControls() {
     context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
     context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
     context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
-    context_.brandIndex = commandsPage_->brandIndex();
-    context_.debugPortNumber = portNumberIn(debugPage_->serialLineField());
+    // Without the service pages, their controls' initial values.
+    context_.brandIndex = commandsPage_ ? commandsPage_->brandIndex() : 0;
+    context_.debugPortNumber = debugPage_ ? portNumberIn(debugPage_->serialLineField()) : 1;
     context_.foundBrandText.clear();
     context_.debugPage = debugPage_;
-    context_.scenarioCode = commandsPage_->scenarioCode();
+    context_.scenarioCode = commandsPage_ ? commandsPage_->scenarioCode() : std::string();
     context_.scenarioName.reset();
     // A stop answered as the last voice update ended must not stop the next one.
     context_.voiceUpdateRunning = false;
@@ -245,9 +264,9 @@ void vesta_updateFrame::readContextFromControls() {
 void vesta_updateFrame::writeBackResults(int portBefore) {
     if (context_.portNumber != portBefore)
         updatePage_->serialPortField()->ChangeValue(wxString::Format("%d", context_.portNumber));
-    if (!context_.foundBrandText.empty())
+    if (!context_.foundBrandText.empty() && commandsPage_)
         commandsPage_->versionLabel()->SetLabel(wxString::FromUTF8(context_.foundBrandText));
-    if (context_.scenarioName)
+    if (context_.scenarioName && commandsPage_)
         commandsPage_->showScenario(*context_.scenarioName);
 }
 
@@ -266,8 +285,8 @@ void vesta_updateFrame::onProcedureControl(wxCommandEvent& event) {
 
 void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
     if (context_.voiceUpdateRunning) {
-        if (sink_->ask(MessageCatalogue::text(72), MessageCatalogue::text(73), AskButtons::YesNo) ==
-            Answer::Yes)
+        if (sink_->ask(MessageCatalogue::text(Msg::stopVoiceUpdateQuestion),
+                       MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo) == Answer::Yes)
             context_.stopRequested = true;
         return;
     }
@@ -279,14 +298,23 @@ void vesta_updateFrame::onVoiceButton(wxCommandEvent&) {
 // it shows the link's speed, whatever the click made of it.
 void vesta_updateFrame::onHighSpeedBox(wxCommandEvent&) {
     if (procedureRunning_)
-        sink_->ask(bitrateRefusalText, MessageCatalogue::text(71), AskButtons::Ok);
+        sink_->ask(bitrateRefusalText, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
     else if (const ProcedureEntry* entry = findProcedure(ID_CHECKBOX11))
         runProcedure(*entry);
-    debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
+    if (debugPage_)
+        debugPage_->highSpeedBox()->SetValue(linkAtHighSpeed());
 }
 
 void vesta_updateFrame::onLanParameters(wxCommandEvent&) {
-    lanDialog_->ShowModal();
+    lanDialog().ShowModal();
+}
+
+// Built on first use: its radio box alone loads the toolkit's vector icon
+// support, which the start does not need.
+impostazioni_lan& vesta_updateFrame::lanDialog() {
+    if (!lanDialog_)
+        lanDialog_ = new impostazioni_lan(this, [this] { return procedureRunning_; });
+    return *lanDialog_;
 }
 
 // The update runs only once the board's address has been confirmed.
@@ -366,7 +394,8 @@ void vesta_updateFrame::onClose(wxCloseEvent& event) {
     }
     secondTimer_.Stop();
     if (restartNetworkBoardIfUnlocked() != 0)
-        sink_->ask(MessageCatalogue::text(201), MessageCatalogue::text(126), AskButtons::Ok);
+        sink_->ask(MessageCatalogue::text(Msg::networkBoardRestartFailed),
+                   MessageCatalogue::text(Msg::warningCaption), AskButtons::Ok);
     Destroy();
     // A close from a signal comes with no user event behind it to run the deletion.
     wxWakeUpIdle();

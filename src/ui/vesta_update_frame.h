@@ -26,7 +26,10 @@ class wxNotebook;
 // window's ProgressSink and a ProcedureContext filled from the controls.
 class vesta_updateFrame : public wxFrame {
   public:
-    explicit vesta_updateFrame(wxWindow* parent);
+    // In service mode (the --service option, or /parametri/service=1 in the
+    // settings file) the window keeps its "Debug" and "Comandi" pages, the
+    // hidden update buttons and the serial number field.
+    explicit vesta_updateFrame(wxWindow* parent, bool serviceMode = false);
     ~vesta_updateFrame() override;
 
     // Runs a procedure on this thread: fills the context, calls it, and
@@ -34,6 +37,7 @@ class vesta_updateFrame : public wxFrame {
     // whose procedure is not in this build logs that it is missing.
     void runProcedure(const ProcedureEntry& entry);
     bool procedureRunning() const { return procedureRunning_; }
+    bool serviceMode() const { return serviceMode_; }
 
     // A close the user cannot be asked about (SIGTERM): now, or once the
     // running procedure and any modal dialog have ended.
@@ -44,6 +48,8 @@ class vesta_updateFrame : public wxFrame {
     // The notice of a refused close; nullptr until a close was refused.
     CloseRefusedNotice* closeRefusedNotice() const { return closeRefusedNotice_; }
     ProcedureContext& procedureContext() { return context_; }
+    // The LAN settings dialog, created once on first use.
+    impostazioni_lan& lanDialog();
 
   private:
     void createPages();
@@ -83,7 +89,15 @@ class vesta_updateFrame : public wxFrame {
     std::unique_ptr<WindowProgressSink> sink_;
     std::unique_ptr<LogContextMenu> logMenu_;
     CloseRefusedNotice* closeRefusedNotice_ = nullptr;
+    bool serviceMode_ = false;
     bool windowReady_ = false;
     bool procedureRunning_ = false;
     bool closePending_ = false;
 };
+
+// True when the settings file asks for service mode (/parametri/service=1).
+bool serviceModeInSettings();
+
+// The window title: message 128 and " BREVANO", marked in a build that
+// carries placeholder firmware.
+wxString editionTitle();

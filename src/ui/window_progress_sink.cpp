@@ -1,5 +1,6 @@
 #include "ui/window_progress_sink.h"
 
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/event_pump.h"
 #include "ui/update_page.h"
@@ -93,7 +94,7 @@ void WindowProgressSink::endProcedure() {
     page_.gauge()->Hide();
     setProcedureButtonsEnabled(true);
     page_.searchPanelButton()->Enable(!context_.lanMode);
-    page_.voiceButton()->SetLabel(catalogueText(135));
+    page_.voiceButton()->SetLabel(catalogueText(Msg::voiceButton));
     context_.voiceUpdateRunning = false;
 }
 

@@ -72,7 +72,7 @@ TEST_F(ControlsTest, LanguageChoiceRelabelsAndStoresTheLanguage) {
     choose(ID_COMBOBOX5, 1);
 
     EXPECT_EQ(MessageCatalogue::current(), MessageCatalogue::English);
-    EXPECT_EQ(frame_->GetTitle(), "Tessora system - Update to version 5.11 BREVANO");
+    EXPECT_EQ(frame_->GetTitle(), "Tessora system - Update to version 5.11 BREVANO" + demoBuildMark());
     EXPECT_EQ(control<wxButton>(ID_BUTTON19)->GetLabel(), "Search panel");
     EXPECT_EQ(logText(), "");
     EXPECT_FALSE(control<wxChoice>(ID_COMBOBOX5)->IsShown());
@@ -80,7 +80,7 @@ TEST_F(ControlsTest, LanguageChoiceRelabelsAndStoresTheLanguage) {
 }
 
 TEST_F(ControlsTest, HostListTakesTheSavedHostsBehindTheBuiltInOne) {
-    startWindow("[ip_address]\nCount=2\nIP_0=10.0.0.5\nIP_1=panel.example\n");
+    startWindow("[ip_address]\nCount=2\nIP_0=10.0.0.5\nIP_1=panel.example\n", WindowMode::Service);
     auto* hosts = control<wxComboBox>(ID_COMBOBOX2);
     ASSERT_EQ(hosts->GetCount(), 3u);
     EXPECT_EQ(hosts->GetString(0), "192.168.1.77");
@@ -89,7 +89,7 @@ TEST_F(ControlsTest, HostListTakesTheSavedHostsBehindTheBuiltInOne) {
 }
 
 TEST_F(ControlsTest, HostListReadsNoMoreThanItCanHoldWhateverTheCount) {
-    startWindow("[ip_address]\nCount=2000000000\nIP_0=10.0.0.5\n");
+    startWindow("[ip_address]\nCount=2000000000\nIP_0=10.0.0.5\n", WindowMode::Service);
     EXPECT_EQ(control<wxComboBox>(ID_COMBOBOX2)->GetCount(), 2u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(ControlsTest, ConfirmedHostPushesOutTheOldestEntries) {
     std::string file = "[ip_address]\nCount=20\n";
     for (int i = 0; i < 20; ++i)
         file += "IP_" + std::to_string(i) + "=10.0.0." + std::to_string(i) + "\n";
-    startWindow(file);
+    startWindow(file, WindowMode::Service);
     auto* hosts = control<wxComboBox>(ID_COMBOBOX2);
     ASSERT_EQ(hosts->GetCount(), 21u);
 
@@ -116,7 +116,7 @@ TEST_F(ControlsTest, ConfirmedHostPushesOutTheOldestEntries) {
 }
 
 TEST_F(ControlsTest, DebugPageStartsInSerialModeAndSwitchesOnTheModeBoxes) {
-    startWindowInLanguage(0);
+    startWindow("[parametri]\nlingua=0\n", WindowMode::Service);
     const wxWindowID networkControls[] = {ID_COMBOBOX2, ID_COMBOBOX3, ID_TEXTCTRL11, ID_COMBOBOX4};
     auto expectSerialMode = [&](bool serial) {
         for (wxWindowID id : networkControls)
@@ -135,7 +135,7 @@ TEST_F(ControlsTest, DebugPageStartsInSerialModeAndSwitchesOnTheModeBoxes) {
 }
 
 TEST_F(ControlsTest, DebugPageMemoryAndPowerSupplyBoxesDisableWhatTheyExclude) {
-    startWindowInLanguage(0);
+    startWindow("[parametri]\nlingua=0\n", WindowMode::Service);
     const struct {
         wxWindowID box;
         std::vector<wxWindowID> disabled;

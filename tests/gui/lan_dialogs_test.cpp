@@ -80,10 +80,7 @@ class LanDialogTest : public WindowTest {
         installClock(nullptr);
     }
 
-    impostazioni_lan* lanDialog() const {
-        wxWindow* host = wxWindow::FindWindowById(impostazioni_lan::ID_TEXTCTRL1);
-        return host ? dynamic_cast<impostazioni_lan*>(host->GetParent()) : nullptr;
-    }
+    impostazioni_lan* lanDialog() const { return frame_ ? &frame_->lanDialog() : nullptr; }
     scelta_ip* addressDialog() {
         if (!addressDialog_)
             addressDialog_ = new scelta_ip(frame_.get());

@@ -37,9 +37,11 @@ class PanelSearchTest : public WindowTest {
         installClock(nullptr);
     }
 
-    // The window in English where COM 3 is the simulated panel and no other port exists.
+    // The window in English, in service mode for its "Comandi" and "Debug" pages, where COM 3
+    // is the simulated panel and no other port exists.
     void startWithPanelOnCom3(const sim::Installation& panel) {
-        startWindow("[parametri]\nlingua=1\n[serial]\ncom3=" + panel.ptyPath() + "\ndefaults=0\n");
+        startWindow("[parametri]\nlingua=1\n[serial]\ncom3=" + panel.ptyPath() + "\ndefaults=0\n",
+                    WindowMode::Service);
     }
 
     std::string portField() const { return control<wxTextCtrl>(ID_TEXTCTRL2)->GetValue().utf8_string(); }
@@ -79,7 +81,8 @@ TEST_F(PanelSearchTest, BrandSearchShowsTheBrandFoundOrWhyNot) {
     silent.start();
     silent.failNextFrames(sim::FaultKind::NoReply);
     startWindow("[parametri]\nlingua=1\n[serial]\ncom3=" + kelda.ptyPath() + "\ncom4=" + silent.ptyPath() +
-                "\ndefaults=0\n");
+                    "\ndefaults=0\n",
+                WindowMode::Service);
     const struct {
         const char* name;
         const char* port;

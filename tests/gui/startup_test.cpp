@@ -68,9 +68,9 @@ TEST_P(StartupTest, ShowsOnePageInTheLanguageOfTheSettings) {
     startWindow(c.settingsFile);
 
     EXPECT_EQ(MessageCatalogue::current(), c.language);
-    EXPECT_EQ(frame_->GetTitle(), textIn(c.language, 128) + " BREVANO");
+    EXPECT_EQ(frame_->GetTitle(), textIn(c.language, 128) + " BREVANO" + demoBuildMark());
     if (c.title) {
-        EXPECT_EQ(frame_->GetTitle().utf8_string(), c.title);
+        EXPECT_EQ(frame_->GetTitle(), wxString::FromUTF8(c.title) + demoBuildMark());
     }
 
     auto* notebook = control<wxNotebook>(ID_NOTEBOOK1);

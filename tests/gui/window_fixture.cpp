@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
+#include "images/placeholder_items.h"
 #include "text/message_catalogue.h"
+#include "text/program_texts.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -12,7 +14,7 @@
 
 using namespace MainWindowId;
 
-void WindowTest::startWindow(const std::optional<std::string>& settingsFile) {
+void WindowTest::startWindow(const std::optional<std::string>& settingsFile, WindowMode mode) {
     previousDirectory_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "vesta_window_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -23,7 +25,7 @@ void WindowTest::startWindow(const std::optional<std::string>& settingsFile) {
 
     // What the application object does before it builds the window.
     MessageCatalogue::select(MessageCatalogue::Italian);
-    frame_ = new vesta_updateFrame(nullptr);
+    frame_ = new vesta_updateFrame(nullptr, mode == WindowMode::Service);
     frame_->Show();
     settle();
 }
@@ -84,4 +86,9 @@ int ExpectMessageBox::OnInvoked(wxMessageDialog* box) const {
 
 wxString message(int n) {
     return wxString::FromUTF8(MessageCatalogue::text(n));
+}
+
+wxString demoBuildMark() {
+    return ImageCatalogue::carriesPlaceholders() ? wxString::FromUTF8(ProgramText::demoBuildMark())
+                                                 : wxString();
 }

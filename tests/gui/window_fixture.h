@@ -12,13 +12,17 @@
 #include <optional>
 #include <string>
 
+// How the program was started: as the edition ships, or with --service.
+// (A settings file with /parametri/service=1 gives service mode as well.)
+enum class WindowMode { Edition, Service };
+
 // A main window started as the program starts it, in a fresh temporary
 // current directory holding the given settings file (none: no file).
 class WindowTest : public ::testing::Test {
   protected:
     void TearDown() override;
 
-    void startWindow(const std::optional<std::string>& settingsFile);
+    void startWindow(const std::optional<std::string>& settingsFile, WindowMode mode = WindowMode::Edition);
     // Starts with only /parametri/lingua set.
     void startWindowInLanguage(int language);
 
@@ -63,3 +67,6 @@ class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessage
 
 // Message n of the current language, as the window shows it.
 wxString message(int n);
+
+// What the title adds in a build that carries placeholder firmware; empty otherwise.
+wxString demoBuildMark();

@@ -52,10 +52,11 @@ std::vector<int> allBlocks() {
 } // namespace
 
 TEST(SirenUpdate, BlockLoaderWithStatusPolling) {
-    const UpdateRun run(sirenInstallation(), PeripheralKinds::sirens, {}, {{message(170)}, {message(90)}});
+    const UpdateRun run(sirenInstallation(), PeripheralKinds::sirens, {}, {{message(170)}});
 
-    EXPECT_EQ(run.sink().logText(), found + message(162, 1) + message(162, 4) + message(24));
-    EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(170), message(90)}));
+    // Siren 2 cannot take the firmware and siren 3 is not idle: no success is reported.
+    EXPECT_EQ(run.sink().logText(), found + message(162, 1) + message(162, 4) + "Sirens not updated: 2, 3\n");
+    EXPECT_EQ(run.boxTexts(), (std::vector<std::string>{message(170)}));
     const Bytes firmware(SirenImage.begin(), SirenImage.begin() + 128 * 128);
     for (const int page : std::array{0, 3}) {
         const sim::bus::BlockRecord record = run.blockLoader(sirenBank, page).record();
@@ -98,17 +99,23 @@ TEST(SirenUpdate, Ends) {
          {message(161)},
          found,
          0},
-        {"the status cannot be read during the blocks: box 87 and no further siren",
+        {"the status cannot be read during the blocks: box 87, no further siren, all named",
          sirenInstallation(),
          {{readFrom(sirenBank, 0, 0x00EF), 5}},
-         {message(87), message(90)},
-         found + message(162, 1) + message(24),
+         {message(87)},
+         found + message(162, 1) + "Sirens not updated: 1, 2, 3, 4\n",
          4},
         {"a siren that never accepts its block does not hold the procedure for good: box 87",
          stuck,
          {},
-         {message(87), message(90)},
-         found + message(162, 1) + message(24),
+         {message(87)},
+         found + message(162, 1) + "Sirens not updated: 1, 2, 3, 4\n",
+         4},
+        {"a block write that fails: box 85, the other sirens still updated, siren 1 named",
+         sirenInstallation(),
+         {{writeTo(sirenBank, 0, 0x8000 + 5)}},
+         {message(85), message(170)},
+         found + message(162, 1) + message(162, 4) + "Sirens not updated: 1, 2, 3\n",
          4},
     };
     for (const Case& c : cases) {
@@ -151,4 +158,55 @@ TEST(IsolatorUpdate, EveryIdleIsolatorThatAnswersWithTheBusRestartedBetween) {
         EXPECT_TRUE(run.writesTo(isolatorBank, page).empty()) << "isolator " << page + 1 << " is not idle";
     EXPECT_EQ(run.counters().busStarts, 3) << "after each isolator and at the end";
     EXPECT_EQ(run.counters().busStops, 12) << "at the start and after each isolator";
+}
+
+TEST(IsolatorUpdate, UnitsNotUpdatedAreNamedAndNoSuccessIsReported) {
+    Installation inst;
+    inst.withIsolators = false;
+    for (int page = 0; page < 15; ++page)
+        inst.devices.push_back(blockDevice("isolator", isolatorBank, page, page < 2 ? 0x00 : 0xFF, 0x05));
+    std::string searchedRest;
+    for (int number = 3; number <= 15; ++number)
+        searchedRest += message(184, number);
+    const std::string bothUpdating =
+        found + message(184, 1) + message(166, 1) + message(184, 2) + message(166, 2);
+    struct Case {
+        const char* name;
+        std::vector<FrameFault> faults;
+        std::vector<std::string> boxes;
+        std::string log;
+        int busStarts; // START commands the panel carried out
+    };
+    const Case cases[] = {
+        {"a block write fails: box 85, the bus is restarted, isolator 1 named",
+         {{writeTo(isolatorBank, 0, 0x8000 + 5)}},
+         {message(85)},
+         bothUpdating + searchedRest + "Isolators not updated: 1\n",
+         3},
+        {"the status is lost during the blocks: box 87, isolator 2 named",
+         {{readFrom(isolatorBank, 1, 0x00FF), 6}},
+         {message(87)},
+         bothUpdating + searchedRest + "Isolators not updated: 2\n",
+         3},
+        {"the kernel cannot be written: box 85 ends the procedure with START, isolator 1 named",
+         {{writeTo(isolatorBank, 0, 0x01A0)}},
+         {message(85)},
+         found + message(184, 1) + "Isolators not updated: 1\n",
+         1},
+        {"START refused between isolators: box 89 once, the procedure ends there",
+         {{panelCommand(0x4008)}},
+         {message(89)},
+         found + message(184, 1) + message(166, 1),
+         10}, // the panel carries out every attempt; only its answers are wrong
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Box> boxes;
+        for (const std::string& text : c.boxes)
+            boxes.push_back({text});
+        const UpdateRun run(inst, PeripheralKinds::isolators, c.faults, boxes);
+        EXPECT_EQ(run.boxTexts(), c.boxes);
+        EXPECT_EQ(run.sink().logText(), c.log);
+        EXPECT_EQ(run.counters().busStarts, c.busStarts);
+    }
 }

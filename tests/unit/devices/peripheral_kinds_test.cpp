@@ -101,3 +101,22 @@ TEST(PeripheralKinds, BusHandlingPerKind) {
     for (const PeripheralSpec* spec : {&flushReader, &wallReader, &gsmCommunicator, &transceiver, &powerCard})
         EXPECT_FALSE(spec->loader.retryApplicationWrite);
 }
+
+// What the placeholder check looks at before anything is written: every
+// kind names the images it may send, none of them empty.
+TEST(PeripheralKinds, EveryKindNamesTheImagesItMaySend) {
+    const PeripheralSpec* kinds[] = {
+        &PeripheralKinds::flushReader, &PeripheralKinds::wallReader,      &PeripheralKinds::keypads,
+        &PeripheralKinds::expanders,   &PeripheralKinds::gsmCommunicator, &PeripheralKinds::transceiver,
+        &PeripheralKinds::powerCard,   &PeripheralKinds::sirens,          &PeripheralKinds::isolators};
+    for (const PeripheralSpec* kind : kinds) {
+        ASSERT_NE(kind->imagesSent, nullptr);
+        for (std::size_t brand = 0; brand < 3; ++brand) {
+            const std::vector<FirmwareImage> images = kind->imagesSent(brand);
+            EXPECT_GE(images.size(), 2u) << "an image and its kernel at least";
+            for (const FirmwareImage& image : images)
+                EXPECT_FALSE(image.empty());
+        }
+    }
+    EXPECT_EQ(PeripheralKinds::sirens.imagesSent(1), (std::vector<FirmwareImage>{SirenImage, SirenKernel}));
+}

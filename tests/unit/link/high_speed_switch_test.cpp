@@ -28,19 +28,34 @@ TEST_F(HighSpeedSwitchTest, PanelAlreadyAtHighSpeedIsOnlyProbed) {
     EXPECT_EQ(link.frameSizeFor(0x46), 768);
 }
 
-TEST_F(HighSpeedSwitchTest, SilentPanelIsToldFourTimesToSwitch) {
+TEST_F(HighSpeedSwitchTest, SilentPanelIsToldFourTimesToSwitchAndHeardAtTheNewSpeed) {
     panel.script({Fault::BadChecksum, Fault::BadChecksum}); // two probing attempts at 115200
     EXPECT_EQ(switchToHighSpeed(sink, port), HighSpeedOutcome::SwitchCommanded);
     const auto requests = panel.requests();
-    ASSERT_EQ(requests.size(), 6u);
+    ASSERT_EQ(requests.size(), 7u);
     for (std::size_t i = 2; i < 6; ++i) {
         EXPECT_EQ(requests[i].command, 0x01);
         EXPECT_EQ(requests[i].address, 0x400Du);
         EXPECT_EQ(requests[i].data, (std::vector<std::uint8_t>{0, 0}));
     }
+    EXPECT_EQ(requests[6].address, 0x4005u) << "the model code, read at 115200";
     EXPECT_TRUE(link.highSpeed());
     EXPECT_FALSE(link.isOpen());
     EXPECT_TRUE(sink.questions().empty());
+}
+
+TEST_F(HighSpeedSwitchTest, PanelThatStaysSilentAfterTheCommandLeavesTheLinkAt57600) {
+    // Two probes before the command, the four commands answered, two probes after it.
+    panel.script({Fault::BadChecksum, Fault::BadChecksum, Fault::None, Fault::None, Fault::None, Fault::None,
+                  Fault::BadChecksum, Fault::BadChecksum});
+    sink.answer(Answer::Ok);
+    EXPECT_EQ(switchToHighSpeed(sink, port), HighSpeedOutcome::SwitchNotTaken);
+    EXPECT_EQ(panel.requests().size(), 8u);
+    EXPECT_FALSE(link.highSpeed());
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(sink.questions().size(), 1u);
+    EXPECT_NE(sink.questions()[0].text.find("115200"), std::string::npos) << sink.questions()[0].text;
+    EXPECT_EQ(sink.questions()[0].caption, MessageCatalogue::text(71));
 }
 
 TEST_F(HighSpeedSwitchTest, PortThatCannotBeOpenedLeavesTheSpeedAlone) {

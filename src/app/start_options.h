@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The program's command line. Without options it starts the window exactly
+// as the edition ships; --service keeps the service pages and hidden buttons.
+struct StartOptions {
+    bool serviceMode = false;
+    // Help, the version or a wrong option: print `text` and end with `exitCode`
+    // without opening a window (so it works without a display too).
+    bool endAtOnce = false;
+    int exitCode = 0;
+    std::string text;
+};
+
+StartOptions parseStartOptions(int argc, char** argv);
+
+// The release the program carries, as the project names it ("5.11").
+const char* programVersion();

@@ -1,0 +1,48 @@
+#include "app/start_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+StartOptions parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "vesta_update");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return parseStartOptions(static_cast<int>(arguments.size()), argv.data());
+}
+
+TEST(StartOptions, CommandLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool serviceMode;
+        bool endAtOnce;
+        int exitCode;
+        std::string textHas;
+    };
+    const Case cases[] = {
+        {{}, false, false, 0, ""},
+        {{"--service"}, true, false, 0, ""},
+        {{"-s"}, true, false, 0, ""},
+        {{"--version"}, false, true, 0, "vesta_update 5.11\n"},
+        {{"--help"}, false, true, 0, "--service"},
+        {{"-h"}, false, true, 0, "--version"},
+        {{"--bogus"}, false, true, 2, "Usage"},
+        {{"extra"}, false, true, 2, "Usage"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.arguments.empty() ? "(none)" : c.arguments[0];
+        const StartOptions options = parse(c.arguments);
+        EXPECT_EQ(options.serviceMode, c.serviceMode) << line;
+        EXPECT_EQ(options.endAtOnce, c.endAtOnce) << line;
+        EXPECT_EQ(options.exitCode, c.exitCode) << line;
+        EXPECT_NE(options.text.find(c.textHas), std::string::npos) << line << ": " << options.text;
+    }
+    EXPECT_EQ(std::string(programVersion()), "5.11");
+}
+
+} // namespace

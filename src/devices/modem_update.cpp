@@ -7,6 +7,7 @@
 #include "images/device_secrets.h"
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
+#include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
 
 #include <algorithm>
@@ -148,6 +149,13 @@ void runModemUpdate(ProgressSink& sink, ProcedureContext& context) {
         sink.ask(serialOnlyTexts[MessageCatalogue::current()], messageCaption, AskButtons::Ok);
         return;
     }
+    // The modem is always on the serial port itself, whatever the LAN settings say.
+    const FirmwareImage imagesSent[] = {TelquoModemImage, TelquoModemKernel, StandardModemImage,
+                                        StandardModemKernel};
+    const std::optional<std::string> device = link.devicePath(context.portNumber);
+    const LinkTarget target = device ? LinkTarget{LinkTarget::Kind::SerialDevice, *device} : LinkTarget{};
+    if (!firmwareMayBeSent(sink, imagesSent, target))
+        return;
     link.set128ByteFrames(false);
     link.setProgressSink(&sink);
     sink.showGauge(startGaugeRange);

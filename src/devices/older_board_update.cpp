@@ -5,6 +5,7 @@
 #include "images/catalogue.h"
 #include "link/lan_link.h"
 #include "link/open_failure_message.h"
+#include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
 
 #include <array>
@@ -230,6 +231,9 @@ void runOlderBoardUpdate(ProgressSink& sink, ProcedureContext&) {
     LanLink& lan = lanLink();
     Run run{sink, lan};
     sink.clearLog();
+    const FirmwareImage imagesSent[] = {NetvoraKLoader, NetvoraKFirmware};
+    if (!firmwareMayBeSent(sink, imagesSent, {LinkTarget::Kind::NetworkHost, lan.host()}))
+        return;
     const int opened = lan.open(lan.host(), lan.greeting(), lan.port());
     if (opened != 0) {
         sink.log(reasonText(lan, opened));

@@ -5,6 +5,7 @@
 #include "images/catalogue.h"
 #include "link/open_failure_message.h"
 #include "link/panel_info.h"
+#include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
 
 #include <algorithm>
@@ -159,6 +160,9 @@ void runPowerSupplyUpdate(ProgressSink& sink, ProcedureContext& context) {
     PanelLink& link = panelLink();
     Run run{sink, link};
     sink.clearLog();
+    const FirmwareImage imagesSent[] = {PowerSupplyImageA, PowerSupplyImageB};
+    if (!firmwareMayBeSent(sink, imagesSent, panelLinkTarget(link, context.portNumber)))
+        return;
     link.setProgressSink(&sink);
     if (link.open(context.portNumber) != 0) {
         sink.ask(openFailureMessage(link), messageCaption, AskButtons::Ok);

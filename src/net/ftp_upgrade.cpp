@@ -1,7 +1,10 @@
 #include "net/ftp_upgrade.h"
 
 #include "app/clock.h"
+#include "images/placeholder_items.h"
+#include "link/placeholder_guard.h"
 #include "net/ftp_session.h"
+#include "text/program_texts.h"
 
 #include <functional>
 
@@ -67,9 +70,13 @@ Verification notVerifiedBecause(const std::string& status) {
     return {VerificationOutcome::NotVerified, FtpUpgradeText::notVerified, status, nullptr};
 }
 
+// The package is chosen here, before anything is sent: placeholder firmware goes to the simulator only.
 Verification verifiedWith(const FtpDeviceProfile& device, const FtpPackageChoice& choice,
-                          const FtpScratchDirectory& scratch) {
+                          const FtpTarget& target, const FtpScratchDirectory& scratch) {
     const FirmwareImage& package = *choice.package;
+    if (ImageCatalogue::isPlaceholder(package) &&
+        !SimulatorTarget::isSimulator({LinkTarget::Kind::NetworkHost, target.host}))
+        return notVerifiedBecause(ProgramText::placeholderFirmwareRefused());
     if (!writeWholeFile(scratch.file(device.packageName), package.data(), package.size()))
         return notVerifiedBecause("Cannot write the package into " + scratch.path());
     return {VerificationOutcome::Verified, choice.verifiedLabel, FtpUpgradeText::sendFirmware, &choice};
@@ -88,7 +95,7 @@ Verification verifyBoard(const FtpDeviceProfile& device, const FtpTarget& target
         FtpJobThread look(lookForJob(target, scratch, choice.hardwareMarker, true), view.poster());
         waitFor(started(look), view, nothing);
         if (look.result().found)
-            return verifiedWith(device, choice, scratch);
+            return verifiedWith(device, choice, target, scratch);
         // A check that could not look is no answer about the hardware.
         if (!look.result().failure.empty())
             return notVerifiedBecause(look.result().failure);
@@ -110,7 +117,7 @@ Verification verifyKeypad(const FtpDeviceProfile& device, const FtpTarget& targe
                                                   : result.failure);
     for (int i = 0; i < device.packageCount; ++i)
         if (result.firstLine == device.packages[i].hardwareMarker)
-            return verifiedWith(device, device.packages[i], scratch);
+            return verifiedWith(device, device.packages[i], target, scratch);
     return notVerifiedBecause(withReason(device.unknownHardwareStatus, "\"" + result.firstLine + "\""));
 }
 

@@ -1,8 +1,11 @@
 #include "panel/panel_firmware_update.h"
 
 #include "app/clock.h"
+#include "images/brand_table.h"
+#include "images/catalogue.h"
 #include "link/open_failure_message.h"
 #include "link/panel_info.h"
+#include "link/placeholder_guard.h"
 #include "panel/legacy_updater.h"
 #include "panel/panel_update_run.h"
 #include "panel/panel_update_texts.h"
@@ -171,6 +174,11 @@ int PanelFirmwareUpdate(ProgressSink& sink, ProcedureContext& context) {
     PanelUpdateRun run{sink, context, link, nullptr, {}, false};
 
     sink.clearLog();
+    // The model is not known before the panel answers: every model's image is checked.
+    const FirmwareImage imagesSent[] = {panelImage(currentBrand, 0), panelImage(currentBrand, 1),
+                                        panelImage(currentBrand, 2), panelImage(currentBrand, 3), BootImage};
+    if (!firmwareMayBeSent(sink, imagesSent, panelLinkTarget(link, context.portNumber)))
+        return 1;
     link.set128ByteFrames(false);
     sink.showGauge(startGaugeRange);
     link.setProgressSink(&sink);

@@ -3,16 +3,22 @@
 #include "devices_harness.h"
 
 #include "app/clock.h"
+#include "devices/modem_update.h"
+#include "devices/older_board_update.h"
 #include "devices/peripheral_update.h"
+#include "devices/power_supply_update.h"
 #include "images/brand_table.h"
 #include "images/placeholder_items.h"
 #include "link/lan_link.h"
 #include "link/panel_link.h"
 #include "link/placeholder_guard.h"
+#include "panel/panel_firmware_update.h"
 #include "text/message_catalogue.h"
 #include "text/program_texts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace devices_test;
 
@@ -99,4 +105,47 @@ TEST(PeripheralUpdateEngine, PortThatCannotBeOpenedLeavesNoGaugeOnScreen) {
     EXPECT_EQ(sink.questions()[0].text.rfind(message(76), 0), 0u) << sink.questions()[0].text;
     EXPECT_FALSE(sink.gaugeVisible());
     EXPECT_EQ(sink.beginCount(), 0);
+}
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(ProgressSink&, ProcedureContext&)> run;
+};
+
+const RefusalCase otherProcedures[] = {
+    {"PanelFirmware", [](ProgressSink& s, ProcedureContext& c) { PanelFirmwareUpdate(s, c); }},
+    {"Modem", runModemUpdate},
+    {"PowerSupply", runPowerSupplyUpdate},
+    {"OlderNetworkBoard", runOlderBoardUpdate},
+};
+
+} // namespace
+
+// Every procedure that sends firmware asks the same guard before it opens anything.
+TEST(PlaceholderFirmware, EveryOtherProcedureRefusesARealTargetBeforeOpeningIt) {
+    if (!ImageCatalogue::carriesPlaceholders())
+        GTEST_SKIP() << "built with vendor files";
+    MessageCatalogue::select(MessageCatalogue::English);
+    const SimulatorCheckOverride realTarget(false);
+    lanLink().setBoard("192.0.2.1", 5004, "");
+    for (const RefusalCase& c : otherProcedures) {
+        SCOPED_TRACE(c.name);
+        PanelLink link;
+        link.setPortMap(ComPortMap({{1, "/dev/null"}}, false)); // stands in for a real port
+        installPanelLink(&link);
+        ScriptedSink sink;
+        sink.answer(Answer::Ok);
+        ProcedureContext context;
+        c.run(sink, context);
+        installPanelLink(nullptr);
+
+        ASSERT_EQ(sink.questions().size(), 1u);
+        EXPECT_EQ(sink.questions()[0].text, ProgramText::placeholderFirmwareRefused());
+        EXPECT_FALSE(link.isOpen());
+        EXPECT_TRUE(lanLink().openFailureText().empty()) << lanLink().openFailureText();
+        EXPECT_EQ(sink.beginCount(), 0);
+    }
+    lanLink().setBoard("", 0, "");
 }

@@ -10,6 +10,10 @@ const wxCmdLineEntryDesc optionTable[] = {
      "service mode: keep the \"Debug\" and \"Comandi\" pages, show the hidden update buttons and the "
      "serial number field (also: /parametri/service=1 in vesta_update.fc)",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "ports",
+     "list the serial devices of this machine: the COM number each is reachable as under the current "
+     "settings, its USB identity and stable name, and whether you may open it; then end",
+     wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, "v", "version", "print the release this program carries and end", wxCMD_LINE_VAL_NONE,
      0},
     {wxCMD_LINE_SWITCH, "h", "help", "list the options and end", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
@@ -45,6 +49,7 @@ StartOptions parseStartOptions(int argc, char** argv) {
         options.text = std::string("vesta_update ") + programVersion() + "\n";
     } else {
         options.serviceMode = parser.Found("service");
+        options.listPorts = parser.Found("ports");
     }
     return options;
 }

@@ -6,6 +6,8 @@
 // as the edition ships; --service keeps the service pages and hidden buttons.
 struct StartOptions {
     bool serviceMode = false;
+    // --ports: list the machine's serial devices and end.
+    bool listPorts = false;
     // Help, the version or a wrong option: print `text` and end with `exitCode`
     // without opening a window (so it works without a display too).
     bool endAtOnce = false;

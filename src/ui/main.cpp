@@ -1,5 +1,7 @@
+#include "app/settings.h"
 #include "app/start_options.h"
 #include "images/placeholder_items.h"
+#include "link/serial_port_discovery.h"
 #include "text/program_texts.h"
 #include "ui/vesta_update_app.h"
 
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
             text.insert(text.find('\n'), ProgramText::demoBuildMark());
         std::fputs(text.c_str(), options.exitCode ? stderr : stdout);
         return options.exitCode;
+    }
+    Settings::setDirectory(chooseSettingsDirectory());
+    if (options.listPorts) {
+        std::fputs(describeSerialDevices(discoverSerialDevices(ComPortMap::fromSettings())).c_str(), stdout);
+        return 0;
     }
     vesta_updateApp::setServiceMode(options.serviceMode);
     return wxEntry(argc, argv);

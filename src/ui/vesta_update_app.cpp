@@ -1,6 +1,5 @@
 #include "ui/vesta_update_app.h"
 
-#include "app/settings.h"
 #include "text/message_catalogue.h"
 #include "ui/vesta_update_frame.h"
 
@@ -11,7 +10,6 @@
 #include <cstdlib>
 
 bool vesta_updateApp::OnInit() {
-    Settings::setDirectory(chooseSettingsDirectory());
     wxInitAllImageHandlers();
     MessageCatalogue::select(MessageCatalogue::Italian);
     installClock(&clock_);

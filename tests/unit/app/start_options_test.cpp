@@ -20,24 +20,27 @@ TEST(StartOptions, CommandLines) {
     struct Case {
         std::vector<std::string> arguments;
         bool serviceMode;
+        bool listPorts;
         bool endAtOnce;
         int exitCode;
         std::string textHas;
     };
     const Case cases[] = {
-        {{}, false, false, 0, ""},
-        {{"--service"}, true, false, 0, ""},
-        {{"-s"}, true, false, 0, ""},
-        {{"--version"}, false, true, 0, "vesta_update 5.11\n"},
-        {{"--help"}, false, true, 0, "--service"},
-        {{"-h"}, false, true, 0, "--version"},
-        {{"--bogus"}, false, true, 2, "Usage"},
-        {{"extra"}, false, true, 2, "Usage"},
+        {{}, false, false, false, 0, ""},
+        {{"--service"}, true, false, false, 0, ""},
+        {{"-s"}, true, false, false, 0, ""},
+        {{"--ports"}, false, true, false, 0, ""},
+        {{"--version"}, false, false, true, 0, "vesta_update 5.11\n"},
+        {{"--help"}, false, false, true, 0, "--service"},
+        {{"-h"}, false, false, true, 0, "--ports"},
+        {{"--bogus"}, false, false, true, 2, "Usage"},
+        {{"extra"}, false, false, true, 2, "Usage"},
     };
     for (const Case& c : cases) {
         const std::string line = c.arguments.empty() ? "(none)" : c.arguments[0];
         const StartOptions options = parse(c.arguments);
         EXPECT_EQ(options.serviceMode, c.serviceMode) << line;
+        EXPECT_EQ(options.listPorts, c.listPorts) << line;
         EXPECT_EQ(options.endAtOnce, c.endAtOnce) << line;
         EXPECT_EQ(options.exitCode, c.exitCode) << line;
         EXPECT_NE(options.text.find(c.textHas), std::string::npos) << line << ": " << options.text;

@@ -1,12 +1,16 @@
 #include "app/clock.h"
 
+#include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <thread>
 
 namespace {
 
+using Steady = std::chrono::steady_clock;
+
 class SteadyClock : public Clock {
-public:
+  public:
     void sleep(unsigned milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
@@ -19,12 +23,53 @@ public:
 SteadyClock steadyClock;
 Clock* installed = nullptr;
 
+// Milliseconds left until the deadline, rounded up so a poll never returns early.
+int remainingMs(Steady::time_point deadline) {
+    const auto left = deadline - Steady::now();
+    if (left <= Steady::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 } // namespace
 
-Clock& currentClock() { return installed ? *installed : steadyClock; }
+WaitOutcome Clock::waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) {
+    return pollDescriptor(descriptor, readiness, timeoutMs);
+}
 
-void installClock(Clock* clock) { installed = clock; }
+Clock& currentClock() {
+    return installed ? *installed : steadyClock;
+}
 
-void sleepMs(unsigned milliseconds) { currentClock().sleep(milliseconds); }
+void installClock(Clock* clock) {
+    installed = clock;
+}
 
-std::uint64_t nowMs() { return currentClock().nowMs(); }
+void sleepMs(unsigned milliseconds) {
+    currentClock().sleep(milliseconds);
+}
+
+std::uint64_t nowMs() {
+    return currentClock().nowMs();
+}
+
+WaitOutcome waitForDescriptor(int descriptor, Readiness readiness, unsigned timeoutMs) {
+    return currentClock().waitFor(descriptor, readiness, timeoutMs);
+}
+
+WaitOutcome pollDescriptor(int descriptor, Readiness readiness, unsigned timeoutMs) {
+    if (descriptor < 0)
+        return WaitOutcome::Failed;
+    const short wanted = readiness == Readiness::Readable ? POLLIN : POLLOUT;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd entry{descriptor, wanted, 0};
+        const int ready = ::poll(&entry, 1, remainingMs(deadline));
+        if (ready > 0)
+            return (entry.revents & wanted) != 0 ? WaitOutcome::Ready : WaitOutcome::HungUp;
+        if (ready == 0)
+            return WaitOutcome::TimedOut;
+        if (errno != EINTR)
+            return WaitOutcome::Failed;
+    }
+}

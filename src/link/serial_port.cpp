@@ -1,5 +1,7 @@
 #include "link/serial_port.h"
 
+#include "app/clock.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <grp.h>
 #include <linux/serial.h>
 #include <optional>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -47,26 +48,17 @@ SerialStatus statusOfOpenError(int osError) {
     }
 }
 
-// Milliseconds left until the deadline, rounded up so a poll never returns early.
-int remainingMs(SteadyClock::time_point deadline) {
+// Milliseconds left until the deadline, rounded up so a wait never ends early.
+unsigned remainingMs(SteadyClock::time_point deadline) {
     const auto left = deadline - SteadyClock::now();
     if (left <= SteadyClock::duration::zero())
         return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// Waits for the descriptor to become ready; false on time-out, error or hang-up.
-bool waitFor(int fd, short events, SteadyClock::time_point deadline) {
-    for (;;) {
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, remainingMs(deadline));
-        if (ready > 0)
-            return (entry.revents & events) != 0;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            return false;
-    }
+// Waits, through the program's clock, for the port to become ready; false on time-out, error or hang-up.
+bool waitFor(int fd, Readiness readiness, SteadyClock::time_point deadline) {
+    return waitForDescriptor(fd, readiness, remainingMs(deadline)) == WaitOutcome::Ready;
 }
 
 // USB adapters deliver input in driver-sized chunks after a latency timer;
@@ -189,7 +181,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
         if (got == 0 && signalledReadable)
             break;
         received += static_cast<std::size_t>(got);
-        signalledReadable = got == 0 && waitFor(fd_, POLLIN, deadline);
+        signalledReadable = got == 0 && waitFor(fd_, Readiness::Readable, deadline);
         if (got == 0 && !signalledReadable)
             break;
     }
@@ -211,7 +203,7 @@ int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned time
             fail(SerialStatus::Failed, errno, "write failed");
             return -1;
         }
-        if (!waitFor(fd_, POLLOUT, deadline))
+        if (!waitFor(fd_, Readiness::Writable, deadline))
             break;
     }
     return static_cast<int>(sent);

@@ -15,7 +15,8 @@ enum class SerialStatus {
 };
 
 // One serial port on a termios device: 8 data bits, even parity, 1 stop bit,
-// no flow control, raw. Real-time waits are real (poll), never the swappable clock.
+// no flow control, raw. Its time-outs are real time; the waits go through the
+// program's clock (waitForDescriptor), which keeps the window alive.
 class SerialPort {
   public:
     SerialPort() = default;

@@ -1,5 +1,8 @@
 #include "link/tcp_connection.h"
 
+#include "app/clock.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -8,7 +11,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -21,18 +23,6 @@ int millisecondsLeft(SteadyClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// poll() that resumes after signals until the deadline.
-int pollUntil(int socket, short events, SteadyClock::time_point deadline, short& revents) {
-    for (;;) {
-        pollfd entry{socket, events, 0};
-        const int result = ::poll(&entry, 1, millisecondsLeft(deadline));
-        if (result < 0 && errno == EINTR)
-            continue;
-        revents = entry.revents;
-        return result;
-    }
 }
 
 bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error) {
@@ -97,11 +87,11 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            short revents = 0;
-            const int ready = pollUntil(candidate, POLLOUT, deadline, revents);
-            if (ready == 0) {
+            const WaitOutcome ready =
+                waitForDescriptor(candidate, Readiness::Writable, static_cast<unsigned>(millisecondsLeft(deadline)));
+            if (ready == WaitOutcome::TimedOut) {
                 error = ETIMEDOUT;
-            } else if (ready < 0) {
+            } else if (ready == WaitOutcome::Failed) {
                 error = errno;
             } else {
                 socklen_t length = sizeof error;
@@ -156,14 +146,13 @@ TcpConnection::Wait TcpConnection::waitReadable(int timeoutMs) {
         lastError_ = "receive: not connected";
         return Wait::Failed;
     }
-    short revents = 0;
-    const int ready =
-        pollUntil(socket_, POLLIN, SteadyClock::now() + std::chrono::milliseconds(timeoutMs), revents);
-    if (ready < 0) {
+    const WaitOutcome ready =
+        waitForDescriptor(socket_, Readiness::Readable, static_cast<unsigned>(std::max(timeoutMs, 0)));
+    if (ready == WaitOutcome::Failed) {
         fail("poll", errno);
         return Wait::Failed;
     }
-    if (ready == 0)
+    if (ready == WaitOutcome::TimedOut)
         return Wait::TimedOut;
     // A reset or hang-up still reads (0 or an error), which tells the caller what happened.
     return Wait::Readable;

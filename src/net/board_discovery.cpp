@@ -1,5 +1,7 @@
 #include "net/board_discovery.h"
 
+#include "app/clock.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <iostream>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,11 +93,9 @@ DiscoveryResult discoverBoards(const DiscoveryOptions& options) {
     auto quietEnd = std::min(searchEnd, SteadyClock::now() + std::chrono::milliseconds(options.quietMs));
     std::array<char, discoveryReplyLimit> datagram{};
     for (;;) {
-        pollfd entry{udp.handle(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, millisecondsUntil(quietEnd));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        const WaitOutcome ready = waitForDescriptor(udp.handle(), Readiness::Readable,
+                                                    static_cast<unsigned>(millisecondsUntil(quietEnd)));
+        if (ready != WaitOutcome::Ready)
             break;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;

@@ -56,9 +56,9 @@ unsigned remainingMs(SteadyClock::time_point deadline) {
     return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// Waits, through the program's clock, for the port to become ready; false on time-out, error or hang-up.
-bool waitFor(int fd, Readiness readiness, SteadyClock::time_point deadline) {
-    return waitForDescriptor(fd, readiness, remainingMs(deadline)) == WaitOutcome::Ready;
+// Waits, through the program's clock, for the port to become ready.
+WaitOutcome waitFor(int fd, Readiness readiness, SteadyClock::time_point deadline) {
+    return waitForDescriptor(fd, readiness, remainingMs(deadline));
 }
 
 // USB adapters deliver input in driver-sized chunks after a latency timer;
@@ -161,6 +161,8 @@ int SerialPort::readNow(std::uint8_t* buffer, std::size_t maxCount) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
         if (errno != EINTR) {
+            // A pseudo-terminal whose other end went away, or a USB adapter pulled out.
+            hungUp_ = errno == EIO || errno == ENXIO || errno == ENODEV;
             fail(SerialStatus::Failed, errno, "read failed");
             return -1;
         }
@@ -170,6 +172,7 @@ int SerialPort::readNow(std::uint8_t* buffer, std::size_t maxCount) {
 int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs) {
     if (fd_ < 0)
         return -1;
+    hungUp_ = false;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t received = 0;
     bool signalledReadable = false;
@@ -178,12 +181,20 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
         if (got < 0)
             return -1;
         // Readable yet empty: the line has hung up; waiting longer would only spin.
-        if (got == 0 && signalledReadable)
+        if (got == 0 && signalledReadable) {
+            hungUp_ = true;
             break;
+        }
         received += static_cast<std::size_t>(got);
-        signalledReadable = got == 0 && waitFor(fd_, Readiness::Readable, deadline);
-        if (got == 0 && !signalledReadable)
+        if (got > 0) {
+            signalledReadable = false;
+            continue;
+        }
+        const WaitOutcome outcome = waitFor(fd_, Readiness::Readable, deadline);
+        hungUp_ = outcome == WaitOutcome::HungUp;
+        if (outcome != WaitOutcome::Ready)
             break;
+        signalledReadable = true;
     }
     return static_cast<int>(received);
 }
@@ -203,10 +214,17 @@ int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned time
             fail(SerialStatus::Failed, errno, "write failed");
             return -1;
         }
-        if (!waitFor(fd_, Readiness::Writable, deadline))
+        if (waitFor(fd_, Readiness::Writable, deadline) != WaitOutcome::Ready)
             break;
     }
     return static_cast<int>(sent);
+}
+
+long SerialPort::writeAll(const std::uint8_t* data, std::size_t count) {
+    // Generous: the line has no flow control, so a write only waits for the wire.
+    const auto timeoutMs =
+        static_cast<unsigned>(count * 11 * 1000 / static_cast<std::size_t>(baud_) * 2 + 1000);
+    return write(data, count, timeoutMs);
 }
 
 void SerialPort::discardInput() {

@@ -68,13 +68,16 @@ void TcpConnection::fail(const std::string& what, int error) {
 bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     close();
     lastError_.clear();
+    connectFailure_ = LinkErrorKind::Refused;
     if (port < 0 || port > 65535) {
         lastError_ = "port out of range: " + std::to_string(port);
         return false;
     }
     sockaddr_in address{};
-    if (!resolveIpv4(host, port, address, lastError_))
+    if (!resolveIpv4(host, port, address, lastError_)) {
+        connectFailure_ = LinkErrorKind::UnknownHost;
         return false;
+    }
 
     const int candidate = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (candidate < 0) {
@@ -87,8 +90,8 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            const WaitOutcome ready =
-                waitForDescriptor(candidate, Readiness::Writable, static_cast<unsigned>(millisecondsLeft(deadline)));
+            const WaitOutcome ready = waitForDescriptor(candidate, Readiness::Writable,
+                                                        static_cast<unsigned>(millisecondsLeft(deadline)));
             if (ready == WaitOutcome::TimedOut) {
                 error = ETIMEDOUT;
             } else if (ready == WaitOutcome::Failed) {
@@ -101,6 +104,8 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
         }
     }
     if (error != 0) {
+        if (error == ETIMEDOUT)
+            connectFailure_ = LinkErrorKind::TimedOut;
         fail("connect to " + host + ":" + std::to_string(port), error);
         ::close(candidate);
         return false;
@@ -112,6 +117,7 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     ::setsockopt(candidate, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     socket_ = candidate;
     peerClosed_ = false;
+    connectFailure_ = LinkErrorKind::None;
     return true;
 }
 
@@ -193,4 +199,34 @@ std::size_t TcpConnection::readExactly(std::uint8_t* destination, std::size_t co
         received += static_cast<std::size_t>(got);
     }
     return received;
+}
+
+void TcpConnection::discardInput() {
+    std::uint8_t stale[256];
+    while (isOpen() && readAvailable(stale, sizeof stale) > 0) {
+    }
+}
+
+long TcpConnection::readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
+    const unsigned laterWaitMs = 1000 + timeoutMs % 1000;
+    std::size_t received = 0;
+    unsigned waitMs = timeoutMs;
+    while (received < count) {
+        const Wait wait = waitReadable(static_cast<int>(waitMs));
+        if (wait == Wait::Failed)
+            return -1;
+        if (wait == Wait::TimedOut) {
+            lastError_ = "answer of " + std::to_string(received) + " of " + std::to_string(count) + " bytes";
+            break;
+        }
+        const long got = readAvailable(destination + received, count - received);
+        if (got == -1)
+            return -1;
+        if (got == 0)
+            break; // the peer closed the connection
+        if (got > 0)
+            received += static_cast<std::size_t>(got);
+        waitMs = laterWaitMs;
+    }
+    return static_cast<long>(received);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,9 +86,14 @@ class WindowResponsiveness : public WindowTest {
         installClock(nullptr);
     }
 
-    // Clicks the control from inside the running event loop and returns the longest gap.
-    double clickAndMeasure(wxWindowID id, const char* what) {
-        const double gap = longestEventLoopGapMs([&] { click(id); });
+    // Clicks the control from inside the running event loop and returns the
+    // longest gap; `meanwhile` queues what the user does while the procedure runs.
+    double clickAndMeasure(wxWindowID id, const char* what, const std::function<void()>& meanwhile = {}) {
+        const double gap = longestEventLoopGapMs([&] {
+            if (meanwhile)
+                meanwhile();
+            click(id);
+        });
         std::printf("[ gap      ] %-52s %6.0f ms\n", what, gap);
         RecordProperty(what, static_cast<int>(gap));
         return gap;
@@ -108,8 +114,35 @@ TEST_F(WindowResponsiveness, IsolatorPreparationWithAbsentIsolators) {
 TEST_F(WindowResponsiveness, SearchPanelWithNoPanelOnAnyPort) {
     const SilentLine lines[3];
     startWindow(serialSettings({lines[0].path(), lines[1].path(), lines[2].path()}));
-    EXPECT_LE(clickAndMeasure(ID_BUTTON19, "\"Search panel\", three silent ports"), longestGapAllowedMs);
-    EXPECT_TRUE(contains(boxes_.texts(), MessageCatalogue::text(191)));
+    // What a user may do while the scan waits: press another procedure, close the window.
+    const auto pressAndClose = [this] {
+        frame_->CallAfter([this] { click(ID_BUTTON2); });
+        frame_->CallAfter([this] { frame_->Close(); });
+    };
+    EXPECT_LE(clickAndMeasure(ID_BUTTON19, "\"Search panel\", three silent ports", pressAndClose),
+              longestGapAllowedMs);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{MessageCatalogue::text(191)})
+        << "the keypad update did not start inside the scan";
+    EXPECT_EQ(logText(), MessageCatalogue::text(191));
+    EXPECT_TRUE(frame_ && !frame_->IsBeingDeleted()) << "the close was refused while the scan ran";
+}
+
+TEST_F(WindowResponsiveness, ADescriptorWaitProcessesEventsUntilTheDescriptorIsReady) {
+    startWindowInLanguage(1);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    WaitOutcome outcome = WaitOutcome::Failed;
+    longestEventLoopGapMs([&] {
+        // Only an event processed during the wait can end it before its time-out.
+        frame_->CallAfter([&] {
+            const char byte = 'x';
+            EXPECT_EQ(::write(pipeEnds[1], &byte, 1), 1);
+        });
+        outcome = waitForDescriptor(pipeEnds[0], Readiness::Readable, 60'000);
+    });
+    EXPECT_EQ(outcome, WaitOutcome::Ready);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST_F(WindowResponsiveness, KeypadThatStopsAnsweringMidTransfer) {

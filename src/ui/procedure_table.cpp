@@ -1,8 +1,8 @@
 #include "ui/procedure_table.h"
 
 #include "devices/peripheral_update.h"
-#include "link/high_speed_switch.h"
-#include "link/panel_commands.h"
+#include "panel/high_speed_switch.h"
+#include "panel/panel_commands.h"
 #include "ui/main_window_ids.h"
 
 #include <algorithm>

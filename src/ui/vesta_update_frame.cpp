@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "images/brand_table.h"
-#include "link/high_speed_switch.h"
+#include "panel/high_speed_switch.h"
 #include "ui/catalogue_text.h"
 #include "ui/close_refused_notice.h"
 #include "ui/commands_page.h"

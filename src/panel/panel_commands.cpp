@@ -1,10 +1,10 @@
-#include "link/panel_commands.h"
+#include "panel/panel_commands.h"
 
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
 #include "link/panel_link.h"
+#include "panel/panel_info.h"
 #include "text/message_catalogue.h"
 
 #include <array>

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -25,19 +28,61 @@ int millisecondsLeft(SteadyClock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (result != 0 || found == nullptr) {
-        error = "unknown host " + host + ": " + ::gai_strerror(result);
+// One name lookup, shared between the waiting caller and the thread that asks
+// the resolver; whichever is done last frees it.
+struct NameLookup {
+    NameLookup() : done(::eventfd(0, EFD_CLOEXEC)) {}
+    ~NameLookup() {
+        if (done >= 0)
+            ::close(done);
+    }
+    NameLookup(const NameLookup&) = delete;
+    NameLookup& operator=(const NameLookup&) = delete;
+
+    const int done; // readable once the resolver has answered
+    std::string host;
+    int result = EAI_FAIL;
+    sockaddr_in address{};
+};
+
+// Resolves on a helper thread, so that a slow name server cannot hold the
+// window beyond the connect time-out: the wait goes through the program's clock.
+bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error,
+                 unsigned timeoutMs) {
+    auto lookup = std::make_shared<NameLookup>();
+    if (lookup->done < 0) {
+        error = std::string("eventfd: ") + std::strerror(errno);
         return false;
     }
-    address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    lookup->host = host;
+    std::thread([lookup] {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        lookup->result = ::getaddrinfo(lookup->host.c_str(), nullptr, &hints, &found);
+        if (lookup->result == 0 && found == nullptr)
+            lookup->result = EAI_NONAME;
+        if (lookup->result == 0)
+            lookup->address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        if (found)
+            ::freeaddrinfo(found);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t signalled = ::write(lookup->done, &one, sizeof one);
+    }).detach();
+    if (waitForDescriptor(lookup->done, Readiness::Readable, timeoutMs) != WaitOutcome::Ready) {
+        error = "unknown host " + host + ": no answer from the name server";
+        return false;
+    }
+    // The eventfd's write orders the thread's results before this read.
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(lookup->done, &count, sizeof count);
+    if (lookup->result != 0) {
+        error = "unknown host " + host + ": " + ::gai_strerror(lookup->result);
+        return false;
+    }
+    address = lookup->address;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::freeaddrinfo(found);
     return true;
 }
 
@@ -49,7 +94,7 @@ TcpConnection::~TcpConnection() {
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
     : socket_(std::exchange(other.socket_, -1)), peerClosed_(other.peerClosed_),
-      lastError_(std::move(other.lastError_)) {}
+      lastError_(std::move(other.lastError_)), connectFailure_(other.connectFailure_) {}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
     if (this != &other) {
@@ -57,6 +102,7 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
         socket_ = std::exchange(other.socket_, -1);
         peerClosed_ = other.peerClosed_;
         lastError_ = std::move(other.lastError_);
+        connectFailure_ = other.connectFailure_;
     }
     return *this;
 }
@@ -73,8 +119,10 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
         lastError_ = "port out of range: " + std::to_string(port);
         return false;
     }
+    // Connect without blocking so that an unreachable board cannot hold the window for minutes.
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     sockaddr_in address{};
-    if (!resolveIpv4(host, port, address, lastError_)) {
+    if (!resolveIpv4(host, port, address, lastError_, static_cast<unsigned>(std::max(timeoutMs, 0)))) {
         connectFailure_ = LinkErrorKind::UnknownHost;
         return false;
     }
@@ -84,8 +132,6 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
         fail("socket", errno);
         return false;
     }
-    // Connect without blocking so that an unreachable board cannot hold the window for minutes.
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     int error = 0;
     if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         error = errno;

@@ -288,6 +288,9 @@ TEST(TcpConnectFailure, TellsAnUnknownHostFromARefusal) {
     EXPECT_EQ(connection.connectFailure(), LinkErrorKind::UnknownHost);
     EXPECT_FALSE(connection.connect("127.0.0.1", freedLoopbackPort(), 1000));
     EXPECT_EQ(connection.connectFailure(), LinkErrorKind::Refused) << connection.lastError();
+    EXPECT_FALSE(connection.connect("localhost", freedLoopbackPort(), 3000))
+        << "a name is looked up, then refused";
+    EXPECT_EQ(connection.connectFailure(), LinkErrorKind::Refused) << connection.lastError();
 }
 
 } // namespace

@@ -23,14 +23,6 @@ class SteadyClock : public Clock {
 SteadyClock steadyClock;
 Clock* installed = nullptr;
 
-// Milliseconds left until the deadline, rounded up so a poll never returns early.
-int remainingMs(Steady::time_point deadline) {
-    const auto left = deadline - Steady::now();
-    if (left <= Steady::duration::zero())
-        return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 } // namespace
 
 WaitOutcome Clock::waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) {
@@ -57,14 +49,25 @@ WaitOutcome waitForDescriptor(int descriptor, Readiness readiness, unsigned time
     return currentClock().waitFor(descriptor, readiness, timeoutMs);
 }
 
+unsigned Deadline::remainingMs() const {
+    const auto left = at_ - Steady::now();
+    if (left <= Steady::duration::zero())
+        return 0;
+    return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+WaitOutcome waitForDescriptorUntil(int descriptor, Readiness readiness, const Deadline& deadline) {
+    return waitForDescriptor(descriptor, readiness, deadline.remainingMs());
+}
+
 WaitOutcome pollDescriptor(int descriptor, Readiness readiness, unsigned timeoutMs) {
     if (descriptor < 0)
         return WaitOutcome::Failed;
     const short wanted = readiness == Readiness::Readable ? POLLIN : POLLOUT;
-    const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         pollfd entry{descriptor, wanted, 0};
-        const int ready = ::poll(&entry, 1, remainingMs(deadline));
+        const int ready = ::poll(&entry, 1, static_cast<int>(deadline.remainingMs()));
         if (ready > 0)
             return (entry.revents & wanted) != 0 ? WaitOutcome::Ready : WaitOutcome::HungUp;
         if (ready == 0)

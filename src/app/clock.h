@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // What a wait on a descriptor waits for, and how it ended.
@@ -36,6 +37,23 @@ std::uint64_t nowMs();
 WaitOutcome waitForDescriptor(int descriptor, Readiness readiness, unsigned timeoutMs);
 // One uninterrupted wait of the operating system, for the clocks themselves.
 WaitOutcome pollDescriptor(int descriptor, Readiness readiness, unsigned timeoutMs);
+
+// A moment in real time that a descriptor wait must not pass: the devices'
+// time-outs are real time on every clock.
+class Deadline {
+  public:
+    explicit Deadline(unsigned fromNowMs)
+        : at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(fromNowMs)) {}
+    // Milliseconds left, rounded up so that a wait never ends early; 0 once passed.
+    unsigned remainingMs() const;
+    bool operator<(const Deadline& other) const { return at_ < other.at_; }
+
+  private:
+    std::chrono::steady_clock::time_point at_;
+};
+
+// waitForDescriptor for the time left until the deadline.
+WaitOutcome waitForDescriptorUntil(int descriptor, Readiness readiness, const Deadline& deadline);
 
 // A clock whose sleeps only advance a counter; for tests. Descriptor waits stay real.
 class ManualClock : public Clock {

@@ -3,7 +3,6 @@
 #include "app/clock.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -16,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 std::optional<speed_t> speedOf(int baud) {
     switch (baud) {
@@ -46,19 +43,6 @@ SerialStatus statusOfOpenError(int osError) {
     default:
         return SerialStatus::Failed;
     }
-}
-
-// Milliseconds left until the deadline, rounded up so a wait never ends early.
-unsigned remainingMs(SteadyClock::time_point deadline) {
-    const auto left = deadline - SteadyClock::now();
-    if (left <= SteadyClock::duration::zero())
-        return 0;
-    return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
-// Waits, through the program's clock, for the port to become ready.
-WaitOutcome waitFor(int fd, Readiness readiness, SteadyClock::time_point deadline) {
-    return waitForDescriptor(fd, readiness, remainingMs(deadline));
 }
 
 // USB adapters deliver input in driver-sized chunks after a latency timer;
@@ -173,7 +157,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
     if (fd_ < 0)
         return -1;
     hungUp_ = false;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     std::size_t received = 0;
     bool signalledReadable = false;
     while (received < count) {
@@ -190,7 +174,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
             signalledReadable = false;
             continue;
         }
-        const WaitOutcome outcome = waitFor(fd_, Readiness::Readable, deadline);
+        const WaitOutcome outcome = waitForDescriptorUntil(fd_, Readiness::Readable, deadline);
         hungUp_ = outcome == WaitOutcome::HungUp;
         if (outcome != WaitOutcome::Ready)
             break;
@@ -202,7 +186,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
 int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned timeoutMs) {
     if (fd_ < 0)
         return -1;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     std::size_t sent = 0;
     while (sent < count) {
         const ssize_t written = ::write(fd_, data + sent, count - sent);
@@ -214,7 +198,7 @@ int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned time
             fail(SerialStatus::Failed, errno, "write failed");
             return -1;
         }
-        if (waitFor(fd_, Readiness::Writable, deadline) != WaitOutcome::Ready)
+        if (waitForDescriptorUntil(fd_, Readiness::Writable, deadline) != WaitOutcome::Ready)
             break;
     }
     return static_cast<int>(sent);

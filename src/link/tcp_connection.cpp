@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -19,14 +18,6 @@
 #include <utility>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int millisecondsLeft(SteadyClock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // One name lookup, shared between the waiting caller and the thread that asks
 // the resolver; whichever is done last frees it.
@@ -120,7 +111,7 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
         return false;
     }
     // Connect without blocking so that an unreachable board cannot hold the window for minutes.
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(static_cast<unsigned>(std::max(timeoutMs, 0)));
     sockaddr_in address{};
     if (!resolveIpv4(host, port, address, lastError_, static_cast<unsigned>(std::max(timeoutMs, 0)))) {
         connectFailure_ = LinkErrorKind::UnknownHost;
@@ -136,8 +127,8 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            const WaitOutcome ready = waitForDescriptor(candidate, Readiness::Writable,
-                                                        static_cast<unsigned>(millisecondsLeft(deadline)));
+            const WaitOutcome ready =
+                waitForDescriptor(candidate, Readiness::Writable, deadline.remainingMs());
             if (ready == WaitOutcome::TimedOut) {
                 error = ETIMEDOUT;
             } else if (ready == WaitOutcome::Failed) {
@@ -232,10 +223,10 @@ long TcpConnection::readAvailable(std::uint8_t* destination, std::size_t count) 
 }
 
 std::size_t TcpConnection::readExactly(std::uint8_t* destination, std::size_t count, int timeoutMs) {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(static_cast<unsigned>(std::max(timeoutMs, 0)));
     std::size_t received = 0;
     while (received < count) {
-        if (waitReadable(millisecondsLeft(deadline)) != Wait::Readable)
+        if (waitReadable(static_cast<int>(deadline.remainingMs())) != Wait::Readable)
             break;
         const long got = readAvailable(destination + received, count - received);
         if (got == nothingWaiting)

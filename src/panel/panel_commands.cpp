@@ -32,6 +32,8 @@ int scanPorts(ProgressSink& sink, ProcedureContext& context) {
     link.setProgressSink(&sink);
     sink.clearLog();
     for (int port = 1; port <= lastScannedPort; ++port) {
+        // Ports that cannot be opened cost no wait, but a hundred of them add up.
+        sink.pumpEvents();
         link.close();
         if (link.open(port) != 0)
             continue;

@@ -9,9 +9,9 @@
 
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
-#include "link/panel_info.h"
 #include "link/panel_link.h"
 #include "link/serial_port.h"
+#include "panel/panel_info.h"
 #include "sim/installation.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "devices/bus_control.h"
 
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "text/message_ids.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "devices/device_kinds.h"
 #include "images/device_secrets.h"
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 #include "text/message_ids.h"
 
 // One row per bus device kind. The reader row is the engine's own shape;

@@ -5,7 +5,7 @@
 #include "devices/bus_update.h"
 #include "images/brand_table.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "link/placeholder_guard.h"
 #include "text/message_ids.h"
 

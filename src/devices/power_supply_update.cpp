@@ -4,7 +4,7 @@
 #include "devices/power_supply_mailbox.h"
 #include "images/catalogue.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
 

@@ -1,6 +1,7 @@
 #include "link/frame_plan.h"
 
 #include "app/progress_sink.h"
+#include "link/frame_codec.h"
 
 namespace {
 
@@ -13,7 +14,22 @@ void pump(ProgressSink* sink) {
         sink->pumpEvents();
 }
 
+bool isPanelOwnBank(std::uint8_t bank) {
+    return bank == registerBank || bank == voiceMemoryBank || bank == panelMemoryBank;
+}
+
 } // namespace
+
+std::uint16_t blockFrameSize(const FrameSizeRules& rules, const FrameSizeFlags& flags, std::uint8_t bank) {
+    std::uint16_t size = 66;
+    if (rules.releaseFrames && flags.releaseFlag && isPanelOwnBank(bank))
+        size = 100;
+    if (flags.use128ByteFrames)
+        size = 128;
+    if (rules.highSpeedFrames && flags.highSpeed)
+        size = 768;
+    return size;
+}
 
 int transferInFrames(std::uint32_t length, std::uint16_t frameSize, ProgressSink* sink,
                      const std::function<int(std::uint32_t offset, std::uint16_t count)>& transferFrame) {

@@ -9,6 +9,3 @@
 // goes out as given, for every bank.
 FrameHeader buildSecureHeader(FrameDirection direction, std::uint32_t address, std::uint16_t length,
                               std::uint8_t bank, std::uint8_t page);
-
-// On the LAN the extended read's byte 2 is a fixed 0x06 whatever the brand.
-inline constexpr std::uint8_t lanExtendedReadBrandPage = 0;

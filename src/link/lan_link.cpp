@@ -2,7 +2,6 @@
 
 #include "app/clock.h"
 #include "link/frame_codec.h"
-#include "link/panel_info.h"
 #include "link/secure_channel.h"
 
 #include <algorithm>
@@ -16,6 +15,9 @@ constexpr unsigned pauseAfterGreetingMs = 100;
 constexpr unsigned boardSwitchOverMs = 10'000;
 constexpr unsigned pauseBeforeRebootMs = 3000;
 constexpr std::string_view rebootCommand = "reboot\r\n";
+// The panel's model code: a board that lets it through answers the plain protocol.
+constexpr std::uint16_t modelCodeRegister = 0x4005;
+constexpr std::size_t modelCodeLength = 5;
 
 // The greeting goes out up to its first space, at most 16 characters.
 std::string_view greetingToSend(std::string_view greeting) {
@@ -65,7 +67,7 @@ int LanLink::open(const std::string& host, const std::string& greeting, int port
     setBoard(host, port, greeting);
 
     if (!connection_.connect(host, port, connectTimeoutMs)) {
-        lastFailure_ = connection_.lastError();
+        lastError_ = LinkError{connection_.connectFailure(), connection_.lastError()};
         return connectFailed;
     }
     if (greeting.empty())
@@ -73,7 +75,9 @@ int LanLink::open(const std::string& host, const std::string& greeting, int port
     const std::string_view word = greetingToSend(greeting);
     const long sent = connection_.send(reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
     if (sent != static_cast<long>(word.size())) {
-        lastFailure_ = "The password could not be sent to the network board: " + connection_.lastError();
+        lastError_ =
+            LinkError{LinkErrorKind::SendFailed,
+                      "The password could not be sent to the network board: " + connection_.lastError()};
         connection_.close();
         return greetingFailed;
     }
@@ -82,13 +86,12 @@ int LanLink::open(const std::string& host, const std::string& greeting, int port
 }
 
 bool LanLink::boardAnswers() {
-    std::array<std::uint8_t, PanelRegister::modelCodeLength> modelCode{};
+    std::array<std::uint8_t, modelCodeLength> modelCode{};
     // A board that keeps the plain protocol closed is the normal case here,
     // not a transfer error: the link's error flag stays as it is.
     bool probeFailed = false;
     const LanBlockContext context{.sink = nullptr, .use128ByteFrames = false, .errorFlag = probeFailed};
-    return readBlock(modelCode.data(), PanelRegister::modelCode, modelCode.size(), registerBank, 0,
-                     context) == 0;
+    return readBlock(modelCode.data(), modelCodeRegister, modelCode.size(), registerBank, 0, context) == 0;
 }
 
 int LanLink::openWithLogin(const std::string& host, const std::string& userName, const std::string& password,
@@ -103,12 +106,15 @@ int LanLink::openWithLogin(const std::string& host, const std::string& userName,
 
     SecureChannel channel;
     if (channel.login(host, port, userName, password) != 0) {
-        lastFailure_ = "Login to the network board failed: " + channel.lastError();
+        lastError_ =
+            LinkError{channel.wrongCredentials() ? LinkErrorKind::WrongCredentials : LinkErrorKind::NoAnswer,
+                      "Login to the network board failed: " + channel.lastError()};
         return loginFailed;
     }
     const std::uint8_t unlock = 0x00;
     if (channel.write(userName, password, &unlock, 0, 1, SecureChannel::unlockBank, 0) < 0) {
-        lastFailure_ = "The network board did not accept the unlock: " + channel.lastError();
+        lastError_ = LinkError{LinkErrorKind::NoAnswer,
+                               "The network board did not accept the unlock: " + channel.lastError()};
         channel.disconnect();
         return unlockFailed;
     }
@@ -132,7 +138,8 @@ int LanLink::rebootBoard(const std::string& host, int port) {
                       command.send(reinterpret_cast<const std::uint8_t*>(rebootCommand.data()),
                                    rebootCommand.size()) == static_cast<long>(rebootCommand.size());
     if (!sent) {
-        lastFailure_ = "The restart could not be sent to the network board: " + command.lastError();
+        lastError_ = LinkError{LinkErrorKind::SendFailed,
+                               "The restart could not be sent to the network board: " + command.lastError()};
         return 1;
     }
     command.close();

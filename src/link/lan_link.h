@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/frame_exchange.h"
 #include "link/lan_transport.h"
 #include "link/tcp_connection.h"
 
@@ -64,8 +65,10 @@ class LanLink : public LanTransport {
     // with the kept host, greeting and port. 0 on success.
     int open() override;
     void close() override;
-    std::string openFailureText() const override { return lastFailure_; }
+    std::string openFailureText() const override { return lastError_.reason; }
     std::string remoteHost() const override { return host_; }
+    LinkError lastError() const override { return lastError_; }
+    const LinkTrace* trace() const override { return &trace_; }
     int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
                   std::uint8_t page) override;
     int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
@@ -98,20 +101,16 @@ class LanLink : public LanTransport {
     bool isConnected() const { return connection_.isOpen(); }
     // Why the last connection, frame or login failed, for a support trace.
     // Never holds a password.
-    const std::string& lastFailure() const { return lastFailure_; }
+    const std::string& lastFailure() const { return lastError_.reason; }
 
   private:
-    int readExtendedFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
-                          std::uint8_t device);
-    // Sends the request and receives the reply, both under the link key.
-    bool exchange(std::uint8_t* request, std::size_t requestSize, std::uint8_t* reply, std::size_t replySize,
-                  long timeoutMs, bool scrambled);
-    // Tries a frame up to `attempts` times, reconnecting after each failure.
-    int withReconnection(std::uint8_t attempts, bool& errorFlag, const std::function<int()>& attempt);
+    // Tries a frame up to `attempts` times, reconnecting before each further attempt.
+    int withReconnection(std::uint8_t attempts, bool& errorFlag, const std::function<bool()>& attempt);
+    // Closes, waits and connects again to the kept board; true when connected.
+    bool reconnect();
     // Reads the panel's model code through a block read: does the board let
     // the plain protocol through?
     bool boardAnswers();
-    void discardWaitingInput();
     void touchUnlock();
 
     TcpConnection connection_;
@@ -124,7 +123,9 @@ class LanLink : public LanTransport {
     bool unlocked_ = false;
     std::uint64_t unlockTimeMs_ = 0;
     bool addressConfirmed_ = false;
-    std::string lastFailure_;
+    LinkError lastError_;
+    LinkTrace trace_;
+    FrameExchange frames_{lanFrameRules, trace_, lastError_};
 };
 
 // The program's LAN link.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/link_error.h"
+#include "link/link_trace.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,6 +31,10 @@ class LanTransport {
     virtual std::string openFailureText() const { return {}; }
     // The host an open connects to; empty when unknown.
     virtual std::string remoteHost() const { return {}; }
+    // Why the last open or frame failed; none when the transport cannot tell.
+    virtual LinkError lastError() const { return {}; }
+    // The transport's last frames; nullptr when it keeps none.
+    virtual const LinkTrace* trace() const { return nullptr; }
 
     // Single frames, no retry: 0 or -1.
     virtual int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,

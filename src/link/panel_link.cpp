@@ -2,32 +2,18 @@
 
 #include "app/clock.h"
 #include "app/progress_sink.h"
-#include "images/brand_table.h"
 #include "link/frame_codec.h"
 #include "link/frame_plan.h"
+#include "link/frame_retry.h"
 #include "link/lan_transport.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace {
 
-constexpr unsigned pauseBeforeReadMs = 3;
 constexpr unsigned pauseAroundReopenMs = 20;
-constexpr unsigned replyTimeoutMs = 1200;
-constexpr unsigned extendedReplyTimeoutMs = 1000;
-constexpr unsigned timeoutPerByteMs = 10;
 constexpr std::uint8_t extendedReadAttempts = 10;
 constexpr std::uint16_t extendedFrameSize = 20;
-
-// Generous: the line has no flow control, so a write only waits for the wire.
-unsigned writeTimeoutMs(std::size_t count, int baud) {
-    return static_cast<unsigned>(count * 11 * 1000 / static_cast<std::size_t>(baud) * 2 + 1000);
-}
-
-bool isPanelOwnBank(std::uint8_t bank) {
-    return bank == registerBank || bank == voiceMemoryBank || bank == panelMemoryBank;
-}
 
 PanelLink* installedLink = nullptr;
 
@@ -50,11 +36,13 @@ void installPanelLink(PanelLink* link) {
 int PanelLink::open(int port) {
     if (lanMode_) {
         if (!lan_) {
-            openFailureText_ = lanUnavailableText;
+            openError_ = LinkError{LinkErrorKind::Unavailable, lanUnavailableText};
             return 1;
         }
         const int result = lan_->open();
-        openFailureText_ = result != 0 ? lan_->openFailureText() : std::string();
+        openError_ = result != 0 ? lan_->lastError() : LinkError{};
+        if (result != 0 && openError_.reason.empty())
+            openError_.reason = lan_->openFailureText();
         return result;
     }
     reopenWith_ = ReopenWith::Open;
@@ -79,22 +67,20 @@ int PanelLink::openSerial(int port, int baud) {
     dropPort();
     const std::optional<std::string> device = devicePath(port);
     if (!device) {
-        openFailureText_ = "COM" + std::to_string(port) + " is not connected to any serial device.";
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen,
+                               "COM" + std::to_string(port) + " is not connected to any serial device."};
         return 1;
     }
     port_.emplace();
     const SerialStatus status = port_->open(*device, baud);
     if (status != SerialStatus::Ok) {
-        openFailureText_ = serialOpenFailureText(status, *device, port_->lastErrorText());
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen,
+                               serialOpenFailureText(status, *device, port_->lastErrorText())};
         port_.reset();
         return 1;
     }
-    openFailureText_.clear();
+    openError_ = LinkError{};
     return 0;
-}
-
-int PanelLink::reopen() {
-    return reopenWith_ == ReopenWith::OpenSlow ? openSlow(portNumber_) : open(portNumber_);
 }
 
 void PanelLink::close() {
@@ -110,6 +96,10 @@ void PanelLink::dropPort() {
     port_.reset();
 }
 
+ByteStream* PanelLink::stream() {
+    return port_ ? &*port_ : nullptr;
+}
+
 // ---------------------------------------------------------------- raw bytes
 
 void PanelLink::discardInput() {
@@ -120,8 +110,7 @@ void PanelLink::discardInput() {
 int PanelLink::writeRaw(const std::uint8_t* data, std::size_t count) {
     if (!port_)
         return 1;
-    const int written = port_->write(data, count, writeTimeoutMs(count, port_->baud()));
-    return written == static_cast<int>(count) ? 0 : 1;
+    return port_->writeAll(data, count) == static_cast<long>(count) ? 0 : 1;
 }
 
 int PanelLink::readRaw(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
@@ -132,103 +121,46 @@ int PanelLink::readRaw(std::uint8_t* destination, std::size_t count, unsigned ti
 
 // ---------------------------------------------------------------- single frames
 
-int PanelLink::exchange(std::span<std::uint8_t> request, std::span<std::uint8_t> reply, unsigned timeoutMs,
-                        bool positionScramble) {
-    if (!port_) {
-        lastFailure_ = "port not open";
-        return -1;
-    }
-    const std::uint8_t key = currentBrand.linkKey;
-    // A late answer to an earlier frame must not pass for this one's.
-    port_->discardInput();
-    scrambleRequest(request, key, positionScramble);
-    const int sent =
-        port_->write(request.data(), request.size(), writeTimeoutMs(request.size(), port_->baud()));
-    if (sent != static_cast<int>(request.size())) {
-        lastFailure_ = "request not sent: " + port_->lastErrorText();
-        return -1;
-    }
-    const int received = port_->read(reply.data(), reply.size(), timeoutMs);
-    if (received != static_cast<int>(reply.size())) {
-        lastFailure_ = "answer of " + std::to_string(std::max(received, 0)) + " of " +
-                       std::to_string(reply.size()) + " bytes within " + std::to_string(timeoutMs) + " ms";
-        return -1;
-    }
-    unscrambleReply(reply, key, positionScramble);
-    return 0;
-}
-
 int PanelLink::readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
                          std::uint8_t bank, std::uint8_t page, bool positionScramble) {
     if (lanMode_)
         return lan_ ? lan_->readFrame(destination, address, length, bank, page) : -1;
-    return readFrameSerial(destination, address, length, bank, page, positionScramble);
+    return frames_.read(stream(), destination, address, length, bank, page, positionScramble) ==
+                   LinkErrorKind::None
+               ? 0
+               : -1;
 }
 
 int PanelLink::writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length,
                           std::uint8_t bank, std::uint8_t page, bool positionScramble) {
     if (lanMode_)
         return lan_ ? lan_->writeFrame(data, address, length, bank, page) : -1;
-    return writeFrameSerial(data, address, length, bank, page, positionScramble);
-}
-
-int PanelLink::readFrameSerial(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
-                               std::uint8_t bank, std::uint8_t page, bool positionScramble) {
-    sleepMs(pauseBeforeReadMs);
-    FrameHeader header = buildFrameHeader(FrameDirection::Read, address, length, bank, page);
-    std::vector<std::uint8_t> reply(length + 1u);
-    if (exchange(header, reply, replyTimeoutMs + timeoutPerByteMs * length, positionScramble) != 0)
-        return -1;
-    const std::span<const std::uint8_t> data(reply.data(), length);
-    if (byteSum(data) != reply[length]) {
-        lastFailure_ = "answer checksum does not match";
-        return -1;
-    }
-    std::copy(data.begin(), data.end(), destination);
-    return 0;
-}
-
-int PanelLink::writeFrameSerial(const std::uint8_t* data, std::uint32_t address, std::uint16_t length,
-                                std::uint8_t bank, std::uint8_t page, bool positionScramble) {
-    const FrameHeader header = buildFrameHeader(FrameDirection::Write, address, length, bank, page);
-    std::vector<std::uint8_t> request(header.begin(), header.end());
-    request.insert(request.end(), data, data + length);
-    const std::uint8_t dataSum = byteSum(std::span<const std::uint8_t>(data, length));
-    std::uint8_t acknowledge = 0;
-    if (exchange(request, std::span<std::uint8_t>(&acknowledge, 1), replyTimeoutMs, positionScramble) != 0)
-        return -1;
-    if (acknowledge != dataSum) {
-        lastFailure_ = "acknowledge does not match the data sent";
-        return -1;
-    }
-    return 0;
+    return frames_.write(stream(), data, address, length, bank, page, positionScramble) == LinkErrorKind::None
+               ? 0
+               : -1;
 }
 
 // ---------------------------------------------------------------- blocks
 
 std::uint16_t PanelLink::frameSizeFor(std::uint8_t bank) const {
-    std::uint16_t size = 66;
-    if (releaseFlag_ && isPanelOwnBank(bank))
-        size = 100;
-    if (use128ByteFrames_)
-        size = 128;
-    if (highSpeed_)
-        size = 768;
-    return size;
+    return blockFrameSize(serialFrameSizes, FrameSizeFlags{releaseFlag_, use128ByteFrames_, highSpeed_},
+                          bank);
 }
 
-int PanelLink::withRetries(const std::function<int()>& attempt) {
-    // A caller's attempt count holds for one frame only.
-    const std::uint8_t attempts = retries_;
-    retries_ = defaultRetries;
-    for (std::uint8_t done = 0; done < attempts; ++done) {
-        if (attempt() == 0)
-            return 0;
-        dropPort();
-        sleepMs(pauseAroundReopenMs);
-        reopen();
-        sleepMs(pauseAroundReopenMs);
-    }
+bool PanelLink::recoverPort(ReopenWith with) {
+    dropPort();
+    sleepMs(pauseAroundReopenMs);
+    const int reopened = with == ReopenWith::OpenSlow ? openSlow(portNumber_) : open(portNumber_);
+    sleepMs(pauseAroundReopenMs);
+    return reopened == 0;
+}
+
+int PanelLink::withRetries(std::uint8_t attempts, ReopenWith reopenWith,
+                           const std::function<bool()>& attempt) {
+    const RetryOutcome outcome =
+        retryFrame(attempts, serialRetryRules, attempt, [&] { return recoverPort(reopenWith); });
+    if (outcome == RetryOutcome::Done)
+        return 0;
     errorFlag_ = true;
     return 1;
 }
@@ -242,9 +174,11 @@ int PanelLink::readBlock(std::uint8_t* destination, std::uint32_t address, std::
     }
     const int result =
         transferInFrames(length, frameSizeFor(bank), sink_, [&](std::uint32_t offset, std::uint16_t count) {
-            return withRetries([&] {
-                return readFrameSerial(destination + offset, address + offset, count, bank, page,
-                                       positionScramble);
+            // A caller's attempt count holds for one frame only.
+            const std::uint8_t attempts = std::exchange(retries_, defaultRetries);
+            return withRetries(attempts, reopenWith_, [&] {
+                return frames_.read(stream(), destination + offset, address + offset, count, bank, page,
+                                    positionScramble) == LinkErrorKind::None;
             });
         });
     return result == 0 ? 0 : 1;
@@ -258,28 +192,13 @@ int PanelLink::writeBlock(const std::uint8_t* data, std::uint32_t address, std::
     }
     const int result =
         transferInFrames(length, frameSizeFor(bank), sink_, [&](std::uint32_t offset, std::uint16_t count) {
-            return withRetries([&] {
-                return writeFrameSerial(data + offset, address + offset, count, bank, page, positionScramble);
+            const std::uint8_t attempts = std::exchange(retries_, defaultRetries);
+            return withRetries(attempts, reopenWith_, [&] {
+                return frames_.write(stream(), data + offset, address + offset, count, bank, page,
+                                     positionScramble) == LinkErrorKind::None;
             });
         });
     return result == 0 ? 0 : 1;
-}
-
-int PanelLink::readExtendedFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
-                                 std::uint8_t device) {
-    sleepMs(pauseBeforeReadMs);
-    const std::uint16_t asked = static_cast<std::uint16_t>(length + extendedReadPreamble);
-    FrameHeader header =
-        buildExtendedReadHeader(address, static_cast<std::uint8_t>(asked), device, currentBrand.brandPage);
-    std::vector<std::uint8_t> reply(asked + 1u);
-    if (exchange(header, reply, extendedReplyTimeoutMs + timeoutPerByteMs * asked, false) != 0)
-        return -1;
-    if (byteSum(std::span<const std::uint8_t>(reply.data(), asked)) != reply[asked]) {
-        lastFailure_ = "answer checksum does not match";
-        return -1;
-    }
-    std::copy_n(reply.begin() + extendedReadPreamble, length, destination);
-    return 0;
 }
 
 int PanelLink::readExtendedBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length,
@@ -289,18 +208,29 @@ int PanelLink::readExtendedBlock(std::uint8_t* destination, std::uint32_t addres
                     : lanUnavailable();
     const int result =
         transferInFrames(length, extendedFrameSize, sink_, [&](std::uint32_t offset, std::uint16_t count) {
-            for (std::uint8_t attempt = 0; attempt < extendedReadAttempts; ++attempt) {
-                if (readExtendedFrame(destination + offset, address + offset, count, device) == 0)
-                    return 0;
-                dropPort();
-                sleepMs(pauseAroundReopenMs);
-                open(portNumber_);
-                sleepMs(pauseAroundReopenMs);
-            }
-            errorFlag_ = true;
-            return -1;
+            // Its retries always reopen with the normal open, whatever opened the link.
+            return withRetries(extendedReadAttempts, ReopenWith::Open, [&] {
+                return frames_.readExtended(stream(), destination + offset, address + offset, count,
+                                            device) == LinkErrorKind::None;
+            });
         });
     return result == 0 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------- failures
+
+LinkError PanelLink::lastError() const {
+    if (lanMode_)
+        return lan_ ? lan_->lastError() : LinkError{LinkErrorKind::Unavailable, lanUnavailableText};
+    return frameError_;
+}
+
+const TraceEntry* PanelLink::lastFailedExchange() const {
+    if (lanMode_) {
+        const LinkTrace* lanTrace = lan_ ? lan_->trace() : nullptr;
+        return lanTrace ? lanTrace->lastFailure() : nullptr;
+    }
+    return trace_.lastFailure();
 }
 
 // ---------------------------------------------------------------- LAN
@@ -310,7 +240,7 @@ LanBlockContext PanelLink::lanContext() {
 }
 
 int PanelLink::lanUnavailable() {
-    lastFailure_ = lanUnavailableText;
+    frameError_ = LinkError{LinkErrorKind::Unavailable, lanUnavailableText};
     // The block never ran, but an attached gauge must not wait for the next one.
     if (sink_ && sink_->gaugeAttached()) {
         sink_->setGauge(0);

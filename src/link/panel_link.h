@@ -1,6 +1,9 @@
 #pragma once
 
 #include "link/com_port_map.h"
+#include "link/frame_exchange.h"
+#include "link/link_error.h"
+#include "link/link_trace.h"
 #include "link/serial_port.h"
 
 #include <cstddef>
@@ -135,10 +138,18 @@ class PanelLink {
 
     // Why the last open failed, in words the user can act on (device, OS
     // reason, remedy); empty after a successful open.
-    const std::string& openFailureText() const { return openFailureText_; }
+    const std::string& openFailureText() const { return openError_.reason; }
+    // The same as an error of the link: kind and text.
+    const LinkError& openError() const { return openError_; }
 
     // Why the last frame failed (no answer, short answer, checksum), for a support trace.
-    const std::string& lastFailure() const { return lastFailure_; }
+    const std::string& lastFailure() const { return frameError_.reason; }
+    // The last frame failure of the transport in use (serial or LAN); none when nothing failed.
+    LinkError lastError() const;
+    // The last frames exchanged over the serial line.
+    const LinkTrace& trace() const { return trace_; }
+    // The last exchange that failed on the transport in use, or nullptr.
+    const TraceEntry* lastFailedExchange() const;
 
     static constexpr const char* lanUnavailableText = "LAN link is not available in this build";
 
@@ -146,17 +157,11 @@ class PanelLink {
     enum class ReopenWith { Open, OpenSlow };
 
     int openSerial(int port, int baud);
-    int reopen();
-    // Runs one frame up to retries() times, dropping and reopening the port after each failure.
-    int withRetries(const std::function<int()>& attempt);
-    int exchange(std::span<std::uint8_t> request, std::span<std::uint8_t> reply, unsigned timeoutMs,
-                 bool positionScramble);
-    int readFrameSerial(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
-                        std::uint8_t bank, std::uint8_t page, bool positionScramble);
-    int writeFrameSerial(const std::uint8_t* data, std::uint32_t address, std::uint16_t length,
-                         std::uint8_t bank, std::uint8_t page, bool positionScramble);
-    int readExtendedFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length,
-                          std::uint8_t device);
+    // Drops the port and opens it again as it was opened last, with the pauses around; true when open.
+    bool recoverPort(ReopenWith with);
+    // Runs one frame up to `attempts` times, dropping and reopening the port after each failure.
+    int withRetries(std::uint8_t attempts, ReopenWith reopenWith, const std::function<bool()>& attempt);
+    ByteStream* stream();
     LanBlockContext lanContext();
     int lanUnavailable();
 
@@ -164,8 +169,10 @@ class PanelLink {
     std::optional<ComPortMap> portMap_;
     LanTransport* lan_ = nullptr;
     ProgressSink* sink_ = nullptr;
-    std::string openFailureText_;
-    std::string lastFailure_;
+    LinkError openError_;
+    LinkError frameError_;
+    LinkTrace trace_;
+    FrameExchange frames_{serialFrameRules, trace_, frameError_};
     int portNumber_ = 0;
     ReopenWith reopenWith_ = ReopenWith::Open;
     std::uint8_t retries_ = defaultRetries;

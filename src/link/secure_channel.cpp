@@ -28,14 +28,18 @@ int SecureChannel::connect(const std::string& host, int port) {
 
 int SecureChannel::login(const std::string& host, int port, const std::string& userName,
                          const std::string& password) {
+    wrongCredentials_ = false;
     if (connect(host, port) != 0)
         return -1;
     std::uint8_t probe = 0;
     const int received = read(userName, password, &probe, loginProbeAddress, 1, 0, 0);
     if (received >= 1 && probe == device_secrets::loginProbeAnswer)
         return 0;
-    if (received >= 1)
+    // A reply that does not decrypt to the probe answer was made with another key.
+    if (received != exchangeFailed) {
+        wrongCredentials_ = true;
         lastError_ = "wrong user name or password";
+    }
     disconnect();
     return -1;
 }

@@ -37,6 +37,8 @@ class SecureChannel {
 
     // What went wrong last, for a trace; never holds a password.
     const std::string& lastError() const { return lastError_; }
+    // True when the last login failed because the board's answer did not decrypt to the probe answer.
+    bool wrongCredentials() const { return wrongCredentials_; }
 
   private:
     // Waits up to three times for size bytes without sending the request again.
@@ -44,4 +46,5 @@ class SecureChannel {
 
     TcpConnection connection_;
     std::string lastError_;
+    bool wrongCredentials_ = false;
 };

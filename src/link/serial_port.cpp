@@ -1,13 +1,13 @@
 #include "link/serial_port.h"
 
+#include "app/clock.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/serial.h>
 #include <optional>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 std::optional<speed_t> speedOf(int baud) {
     switch (baud) {
@@ -44,28 +42,6 @@ SerialStatus statusOfOpenError(int osError) {
         return SerialStatus::Busy;
     default:
         return SerialStatus::Failed;
-    }
-}
-
-// Milliseconds left until the deadline, rounded up so a poll never returns early.
-int remainingMs(SteadyClock::time_point deadline) {
-    const auto left = deadline - SteadyClock::now();
-    if (left <= SteadyClock::duration::zero())
-        return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
-// Waits for the descriptor to become ready; false on time-out, error or hang-up.
-bool waitFor(int fd, short events, SteadyClock::time_point deadline) {
-    for (;;) {
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, remainingMs(deadline));
-        if (ready > 0)
-            return (entry.revents & events) != 0;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            return false;
     }
 }
 
@@ -169,6 +145,8 @@ int SerialPort::readNow(std::uint8_t* buffer, std::size_t maxCount) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
         if (errno != EINTR) {
+            // A pseudo-terminal whose other end went away, or a USB adapter pulled out.
+            hungUp_ = errno == EIO || errno == ENXIO || errno == ENODEV;
             fail(SerialStatus::Failed, errno, "read failed");
             return -1;
         }
@@ -178,7 +156,8 @@ int SerialPort::readNow(std::uint8_t* buffer, std::size_t maxCount) {
 int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs) {
     if (fd_ < 0)
         return -1;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    hungUp_ = false;
+    const Deadline deadline(timeoutMs);
     std::size_t received = 0;
     bool signalledReadable = false;
     while (received < count) {
@@ -186,12 +165,20 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
         if (got < 0)
             return -1;
         // Readable yet empty: the line has hung up; waiting longer would only spin.
-        if (got == 0 && signalledReadable)
+        if (got == 0 && signalledReadable) {
+            hungUp_ = true;
             break;
+        }
         received += static_cast<std::size_t>(got);
-        signalledReadable = got == 0 && waitFor(fd_, POLLIN, deadline);
-        if (got == 0 && !signalledReadable)
+        if (got > 0) {
+            signalledReadable = false;
+            continue;
+        }
+        const WaitOutcome outcome = waitForDescriptorUntil(fd_, Readiness::Readable, deadline);
+        hungUp_ = outcome == WaitOutcome::HungUp;
+        if (outcome != WaitOutcome::Ready)
             break;
+        signalledReadable = true;
     }
     return static_cast<int>(received);
 }
@@ -199,7 +186,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t count, unsigned timeoutMs
 int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned timeoutMs) {
     if (fd_ < 0)
         return -1;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     std::size_t sent = 0;
     while (sent < count) {
         const ssize_t written = ::write(fd_, data + sent, count - sent);
@@ -211,10 +198,17 @@ int SerialPort::write(const std::uint8_t* data, std::size_t count, unsigned time
             fail(SerialStatus::Failed, errno, "write failed");
             return -1;
         }
-        if (!waitFor(fd_, POLLOUT, deadline))
+        if (waitForDescriptorUntil(fd_, Readiness::Writable, deadline) != WaitOutcome::Ready)
             break;
     }
     return static_cast<int>(sent);
+}
+
+long SerialPort::writeAll(const std::uint8_t* data, std::size_t count) {
+    // Generous: the line has no flow control, so a write only waits for the wire.
+    const auto timeoutMs =
+        static_cast<unsigned>(count * 11 * 1000 / static_cast<std::size_t>(baud_) * 2 + 1000);
+    return write(data, count, timeoutMs);
 }
 
 void SerialPort::discardInput() {

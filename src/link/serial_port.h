@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/byte_stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,18 +17,19 @@ enum class SerialStatus {
 };
 
 // One serial port on a termios device: 8 data bits, even parity, 1 stop bit,
-// no flow control, raw. Real-time waits are real (poll), never the swappable clock.
-class SerialPort {
+// no flow control, raw. Its time-outs are real time; the waits go through the
+// program's clock (waitForDescriptor), which keeps the window alive.
+class SerialPort : public ByteStream {
   public:
     SerialPort() = default;
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device at 19200, 57600 or 115200 baud.
     SerialStatus open(const std::string& devicePath, int baud);
-    bool isOpen() const { return fd_ >= 0; }
-    void close();
+    bool isOpen() const override { return fd_ >= 0; }
+    void close() override;
 
     // Reads what is waiting, up to maxCount bytes: the count, 0 when nothing waits, -1 on error.
     int readNow(std::uint8_t* buffer, std::size_t maxCount);
@@ -35,7 +38,15 @@ class SerialPort {
     // Writes all bytes unless timeoutMs passes first: the count written, -1 on error.
     int write(const std::uint8_t* data, std::size_t count, unsigned timeoutMs);
     // Throws away everything received and not yet read.
-    void discardInput();
+    void discardInput() override;
+
+    // The byte stream of the link: writes wait as long as the line needs at its speed, and then some.
+    long writeAll(const std::uint8_t* data, std::size_t count) override;
+    long readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) override {
+        return read(destination, count, timeoutMs);
+    }
+    bool hungUp() const override { return hungUp_; }
+    std::string failureText() const override { return lastErrorText_; }
 
     const std::string& devicePath() const { return devicePath_; }
     int baud() const { return baud_; }
@@ -46,6 +57,7 @@ class SerialPort {
     SerialStatus fail(SerialStatus status, int osError, const char* what);
 
     int fd_ = -1;
+    bool hungUp_ = false;
     int baud_ = 0;
     std::string devicePath_;
     std::string lastErrorText_;

@@ -1,53 +1,79 @@
 #include "link/tcp_connection.h"
 
+#include "app/clock.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-int millisecondsLeft(SteadyClock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// poll() that resumes after signals until the deadline.
-int pollUntil(int socket, short events, SteadyClock::time_point deadline, short& revents) {
-    for (;;) {
-        pollfd entry{socket, events, 0};
-        const int result = ::poll(&entry, 1, millisecondsLeft(deadline));
-        if (result < 0 && errno == EINTR)
-            continue;
-        revents = entry.revents;
-        return result;
+// One name lookup, shared between the waiting caller and the thread that asks
+// the resolver; whichever is done last frees it.
+struct NameLookup {
+    NameLookup() : done(::eventfd(0, EFD_CLOEXEC)) {}
+    ~NameLookup() {
+        if (done >= 0)
+            ::close(done);
     }
-}
+    NameLookup(const NameLookup&) = delete;
+    NameLookup& operator=(const NameLookup&) = delete;
 
-bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (result != 0 || found == nullptr) {
-        error = "unknown host " + host + ": " + ::gai_strerror(result);
+    const int done; // readable once the resolver has answered
+    std::string host;
+    int result = EAI_FAIL;
+    sockaddr_in address{};
+};
+
+// Resolves on a helper thread, so that a slow name server cannot hold the
+// window beyond the connect time-out: the wait goes through the program's clock.
+bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error,
+                 unsigned timeoutMs) {
+    auto lookup = std::make_shared<NameLookup>();
+    if (lookup->done < 0) {
+        error = std::string("eventfd: ") + std::strerror(errno);
         return false;
     }
-    address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    lookup->host = host;
+    std::thread([lookup] {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        lookup->result = ::getaddrinfo(lookup->host.c_str(), nullptr, &hints, &found);
+        if (lookup->result == 0 && found == nullptr)
+            lookup->result = EAI_NONAME;
+        if (lookup->result == 0)
+            lookup->address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        if (found)
+            ::freeaddrinfo(found);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t signalled = ::write(lookup->done, &one, sizeof one);
+    }).detach();
+    if (waitForDescriptor(lookup->done, Readiness::Readable, timeoutMs) != WaitOutcome::Ready) {
+        error = "unknown host " + host + ": no answer from the name server";
+        return false;
+    }
+    // The eventfd's write orders the thread's results before this read.
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(lookup->done, &count, sizeof count);
+    if (lookup->result != 0) {
+        error = "unknown host " + host + ": " + ::gai_strerror(lookup->result);
+        return false;
+    }
+    address = lookup->address;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::freeaddrinfo(found);
     return true;
 }
 
@@ -59,7 +85,7 @@ TcpConnection::~TcpConnection() {
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
     : socket_(std::exchange(other.socket_, -1)), peerClosed_(other.peerClosed_),
-      lastError_(std::move(other.lastError_)) {}
+      lastError_(std::move(other.lastError_)), connectFailure_(other.connectFailure_) {}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
     if (this != &other) {
@@ -67,6 +93,7 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
         socket_ = std::exchange(other.socket_, -1);
         peerClosed_ = other.peerClosed_;
         lastError_ = std::move(other.lastError_);
+        connectFailure_ = other.connectFailure_;
     }
     return *this;
 }
@@ -78,30 +105,33 @@ void TcpConnection::fail(const std::string& what, int error) {
 bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     close();
     lastError_.clear();
+    connectFailure_ = LinkErrorKind::Refused;
     if (port < 0 || port > 65535) {
         lastError_ = "port out of range: " + std::to_string(port);
         return false;
     }
+    // Connect without blocking so that an unreachable board cannot hold the window for minutes.
+    const Deadline deadline(static_cast<unsigned>(std::max(timeoutMs, 0)));
     sockaddr_in address{};
-    if (!resolveIpv4(host, port, address, lastError_))
+    if (!resolveIpv4(host, port, address, lastError_, static_cast<unsigned>(std::max(timeoutMs, 0)))) {
+        connectFailure_ = LinkErrorKind::UnknownHost;
         return false;
+    }
 
     const int candidate = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (candidate < 0) {
         fail("socket", errno);
         return false;
     }
-    // Connect without blocking so that an unreachable board cannot hold the window for minutes.
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     int error = 0;
     if (::connect(candidate, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            short revents = 0;
-            const int ready = pollUntil(candidate, POLLOUT, deadline, revents);
-            if (ready == 0) {
+            const WaitOutcome ready =
+                waitForDescriptor(candidate, Readiness::Writable, deadline.remainingMs());
+            if (ready == WaitOutcome::TimedOut) {
                 error = ETIMEDOUT;
-            } else if (ready < 0) {
+            } else if (ready == WaitOutcome::Failed) {
                 error = errno;
             } else {
                 socklen_t length = sizeof error;
@@ -111,6 +141,8 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
         }
     }
     if (error != 0) {
+        if (error == ETIMEDOUT)
+            connectFailure_ = LinkErrorKind::TimedOut;
         fail("connect to " + host + ":" + std::to_string(port), error);
         ::close(candidate);
         return false;
@@ -122,6 +154,7 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     ::setsockopt(candidate, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     socket_ = candidate;
     peerClosed_ = false;
+    connectFailure_ = LinkErrorKind::None;
     return true;
 }
 
@@ -156,14 +189,13 @@ TcpConnection::Wait TcpConnection::waitReadable(int timeoutMs) {
         lastError_ = "receive: not connected";
         return Wait::Failed;
     }
-    short revents = 0;
-    const int ready =
-        pollUntil(socket_, POLLIN, SteadyClock::now() + std::chrono::milliseconds(timeoutMs), revents);
-    if (ready < 0) {
+    const WaitOutcome ready =
+        waitForDescriptor(socket_, Readiness::Readable, static_cast<unsigned>(std::max(timeoutMs, 0)));
+    if (ready == WaitOutcome::Failed) {
         fail("poll", errno);
         return Wait::Failed;
     }
-    if (ready == 0)
+    if (ready == WaitOutcome::TimedOut)
         return Wait::TimedOut;
     // A reset or hang-up still reads (0 or an error), which tells the caller what happened.
     return Wait::Readable;
@@ -191,10 +223,10 @@ long TcpConnection::readAvailable(std::uint8_t* destination, std::size_t count) 
 }
 
 std::size_t TcpConnection::readExactly(std::uint8_t* destination, std::size_t count, int timeoutMs) {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(static_cast<unsigned>(std::max(timeoutMs, 0)));
     std::size_t received = 0;
     while (received < count) {
-        if (waitReadable(millisecondsLeft(deadline)) != Wait::Readable)
+        if (waitReadable(static_cast<int>(deadline.remainingMs())) != Wait::Readable)
             break;
         const long got = readAvailable(destination + received, count - received);
         if (got == nothingWaiting)
@@ -204,4 +236,34 @@ std::size_t TcpConnection::readExactly(std::uint8_t* destination, std::size_t co
         received += static_cast<std::size_t>(got);
     }
     return received;
+}
+
+void TcpConnection::discardInput() {
+    std::uint8_t stale[256];
+    while (isOpen() && readAvailable(stale, sizeof stale) > 0) {
+    }
+}
+
+long TcpConnection::readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
+    const unsigned laterWaitMs = 1000 + timeoutMs % 1000;
+    std::size_t received = 0;
+    unsigned waitMs = timeoutMs;
+    while (received < count) {
+        const Wait wait = waitReadable(static_cast<int>(waitMs));
+        if (wait == Wait::Failed)
+            return -1;
+        if (wait == Wait::TimedOut) {
+            lastError_ = "answer of " + std::to_string(received) + " of " + std::to_string(count) + " bytes";
+            break;
+        }
+        const long got = readAvailable(destination + received, count - received);
+        if (got == -1)
+            return -1;
+        if (got == 0)
+            break; // the peer closed the connection
+        if (got > 0)
+            received += static_cast<std::size_t>(got);
+        waitMs = laterWaitMs;
+    }
+    return static_cast<long>(received);
 }

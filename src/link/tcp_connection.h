@@ -1,15 +1,18 @@
 #pragma once
 
+#include "link/byte_stream.h"
+#include "link/link_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // A blocking IPv4 TCP client connection with time-outs: the network links'
 // only contact with the operating system's sockets.
-class TcpConnection {
+class TcpConnection : public ByteStream {
   public:
     TcpConnection() = default;
-    ~TcpConnection();
+    ~TcpConnection() override;
     TcpConnection(TcpConnection&& other) noexcept;
     TcpConnection& operator=(TcpConnection&& other) noexcept;
     TcpConnection(const TcpConnection&) = delete;
@@ -19,8 +22,8 @@ class TcpConnection {
     // time-out, closing any connection held before. False on failure, with
     // the reason in lastError().
     bool connect(const std::string& host, int port, int timeoutMs);
-    bool isOpen() const { return socket_ >= 0; }
-    void close();
+    bool isOpen() const override { return socket_ >= 0; }
+    void close() override;
 
     // Sends all bytes; returns the count sent (short only on failure) or -1
     // when nothing could be sent.
@@ -40,7 +43,19 @@ class TcpConnection {
     // True once a read has seen the peer close the connection.
     bool peerClosed() const { return peerClosed_; }
 
+    // The byte stream of the LAN link. A read waits up to the full time-out
+    // for the first bytes, then at most one second plus the sub-second part
+    // of the time-out for each further piece; it stops when the count is in,
+    // the peer closes or a wait expires, and returns the count read (-1 on error).
+    void discardInput() override;
+    long writeAll(const std::uint8_t* data, std::size_t count) override { return send(data, count); }
+    long readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) override;
+    bool hungUp() const override { return peerClosed_; }
+    std::string failureText() const override { return lastError_; }
+
     const std::string& lastError() const { return lastError_; }
+    // Why the last connect failed: unknown host, refused or timed out.
+    LinkErrorKind connectFailure() const { return connectFailure_; }
 
   private:
     void fail(const std::string& what, int error);
@@ -48,4 +63,5 @@ class TcpConnection {
     int socket_ = -1;
     bool peerClosed_ = false;
     std::string lastError_;
+    LinkErrorKind connectFailure_ = LinkErrorKind::None;
 };

@@ -1,20 +1,18 @@
 #include "net/board_discovery.h"
 
+#include "app/clock.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // Closes the socket whichever way the search ends.
 class UdpSocket {
@@ -71,12 +69,6 @@ std::string sendRequest(int socket, const DiscoveryOptions& options) {
     return {};
 }
 
-int millisecondsUntil(SteadyClock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 } // namespace
 
 DiscoveryResult discoverBoards(const DiscoveryOptions& options) {
@@ -88,15 +80,12 @@ DiscoveryResult discoverBoards(const DiscoveryOptions& options) {
         return result;
     }
 
-    const auto searchEnd = SteadyClock::now() + std::chrono::milliseconds(options.longestMs);
-    auto quietEnd = std::min(searchEnd, SteadyClock::now() + std::chrono::milliseconds(options.quietMs));
+    const Deadline searchEnd(static_cast<unsigned>(std::max(options.longestMs, 0)));
+    Deadline quietEnd = std::min(searchEnd, Deadline(static_cast<unsigned>(std::max(options.quietMs, 0))));
     std::array<char, discoveryReplyLimit> datagram{};
     for (;;) {
-        pollfd entry{udp.handle(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, millisecondsUntil(quietEnd));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        const WaitOutcome ready = waitForDescriptorUntil(udp.handle(), Readiness::Readable, quietEnd);
+        if (ready != WaitOutcome::Ready)
             break;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
@@ -107,7 +96,7 @@ DiscoveryResult discoverBoards(const DiscoveryOptions& options) {
         std::array<char, INET_ADDRSTRLEN> dotted{};
         ::inet_ntop(AF_INET, &sender.sin_addr, dotted.data(), dotted.size());
         addDiscoveryReply(result.boards, dotted.data(), std::string_view(datagram.data(), received));
-        quietEnd = std::min(searchEnd, SteadyClock::now() + std::chrono::milliseconds(options.quietMs));
+        quietEnd = std::min(searchEnd, Deadline(static_cast<unsigned>(std::max(options.quietMs, 0))));
     }
     return result;
 }

@@ -3,10 +3,10 @@
 #include "app/settings.h"
 #include "link/frame_codec.h"
 #include "link/lan_link.h"
-#include "link/panel_info.h"
 #include "link/panel_link.h"
-#include "link/panel_tables.h"
 #include "net/lan_settings.h"
+#include "panel/panel_info.h"
+#include "panel/panel_tables.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
 

@@ -2,7 +2,7 @@
 
 #include "link/frame_codec.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "panel/panel_layout.h"
 #include "text/message_catalogue.h"
 

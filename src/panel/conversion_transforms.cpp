@@ -1,7 +1,7 @@
 #include "panel/conversion_transforms.h"
 
 #include "images/catalogue.h"
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 #include "panel/voice_number_maps.h"
 
 #include <algorithm>

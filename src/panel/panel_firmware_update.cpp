@@ -4,7 +4,7 @@
 #include "images/brand_table.h"
 #include "images/catalogue.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "link/placeholder_guard.h"
 #include "panel/legacy_updater.h"
 #include "panel/panel_update_run.h"

@@ -1,6 +1,6 @@
 #include "panel/panel_layout.h"
 
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 
 namespace {
 

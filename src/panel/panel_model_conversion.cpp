@@ -4,7 +4,7 @@
 #include "link/frame_codec.h"
 #include "link/lan_link.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 #include "panel/model_steps.h"
 #include "panel/panel_layout.h"
 #include "panel/programming_state.h"

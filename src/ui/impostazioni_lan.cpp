@@ -152,7 +152,14 @@ bool impostazioni_lan::copyFieldsIntoLink() {
 }
 
 void impostazioni_lan::onSearch(wxCommandEvent&) {
-    boardList_->fill();
+    {
+        // The search keeps the window alive while it listens: no second click
+        // may start another one, nor Ok or Cancel end the dialog, meanwhile.
+        const wxBusyCursor busy;
+        Disable();
+        boardList_->fill();
+        Enable();
+    }
     boardList_->ShowModal();
     if (!boardList_->selectedIp().empty())
         hostField_->ChangeValue(boardList_->selectedIp());

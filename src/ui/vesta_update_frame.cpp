@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "images/brand_table.h"
 #include "images/placeholder_items.h"
-#include "link/high_speed_switch.h"
+#include "panel/high_speed_switch.h"
 #include "text/message_ids.h"
 #include "text/program_texts.h"
 #include "ui/catalogue_text.h"

@@ -1,6 +1,8 @@
 #include "ui/window_progress_sink.h"
 
 #include "text/message_ids.h"
+#include "link/failure_report.h"
+#include "link/panel_link.h"
 #include "ui/catalogue_text.h"
 #include "ui/event_pump.h"
 #include "ui/update_page.h"
@@ -12,6 +14,7 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -104,6 +107,10 @@ void WindowProgressSink::setProcedureButtonsEnabled(bool enabled) {
 }
 
 Answer WindowProgressSink::ask(const std::string& text, const std::string& caption, AskButtons buttons) {
+    // Support gets the exchange behind a communication box; the user gets the box only.
+    if (isCommunicationFailureText(text))
+        if (const std::string line = failedExchangeLine(panelLink()); !line.empty())
+            std::clog << line << std::endl;
     wxMessageDialog box(&window_, wxString::FromUTF8(text), wxString::FromUTF8(caption),
                         messageBoxStyle(buttons));
     return answerFrom(box.ShowModal(), buttons);

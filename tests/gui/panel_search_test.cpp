@@ -5,9 +5,9 @@
 
 #include "app/clock.h"
 #include "images/brand_table.h"
-#include "link/high_speed_switch.h"
-#include "link/panel_commands.h"
 #include "link/panel_link.h"
+#include "panel/high_speed_switch.h"
+#include "panel/panel_commands.h"
 #include "sim/installation.h"
 
 #include <wx/checkbox.h>

@@ -7,7 +7,7 @@
 #include "images/catalogue.h"
 #include "link/com_port_map.h"
 #include "link/panel_link.h"
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 #include "sim/bus/inspection.h"
 #include "sim/installation.h"
 #include "support/scripted_sink.h"

@@ -1,6 +1,6 @@
-#include "link/panel_commands.h"
-#include "link/panel_info.h"
 #include "link_sim_fixture.h"
+#include "panel/panel_commands.h"
+#include "panel/panel_info.h"
 #include "text/message_catalogue.h"
 
 #include <array>

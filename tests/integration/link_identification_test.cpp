@@ -1,5 +1,5 @@
-#include "link/panel_info.h"
 #include "link_sim_fixture.h"
+#include "panel/panel_info.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "link/high_speed_switch.h"
 #include "link_sim_fixture.h"
+#include "panel/high_speed_switch.h"
 
 #include <chrono>
 #include <numeric>

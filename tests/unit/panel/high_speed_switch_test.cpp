@@ -1,4 +1,4 @@
-#include "link/high_speed_switch.h"
+#include "panel/high_speed_switch.h"
 
 #include "panel_link_fixture.h"
 #include "text/message_catalogue.h"

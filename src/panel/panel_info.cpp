@@ -1,4 +1,4 @@
-#include "link/panel_info.h"
+#include "panel/panel_info.h"
 
 #include "link/frame_codec.h"
 

@@ -1,4 +1,4 @@
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 #include "text/message_ids.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 
 #include <gtest/gtest.h>
 

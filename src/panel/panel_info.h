@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/panel_link.h"
-#include "link/panel_tables.h"
+#include "panel/panel_tables.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "link/panel_commands.h"
+#include "panel/panel_commands.h"
 
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
 #include "link/panel_link.h"
+#include "panel/panel_info.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
 
@@ -31,6 +31,8 @@ int scanPorts(ProgressSink& sink, ProcedureContext& context) {
     link.setProgressSink(&sink);
     sink.clearLog();
     for (int port = 1; port <= lastScannedPort; ++port) {
+        // Ports that cannot be opened cost no wait, but a hundred of them add up.
+        sink.pumpEvents();
         link.close();
         if (link.open(port) != 0)
             continue;

@@ -1,9 +1,9 @@
-#include "link/high_speed_switch.h"
+#include "panel/high_speed_switch.h"
 
 #include "link/frame_codec.h"
 #include "link/open_failure_message.h"
-#include "link/panel_info.h"
 #include "link/panel_link.h"
+#include "panel/panel_info.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
 #include "text/program_texts.h"

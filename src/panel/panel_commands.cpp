@@ -40,6 +40,8 @@ int scanPorts(ProgressSink& sink, ProcedureContext& context) {
         if (!model)
             continue;
         sink.log(MessageCatalogue::text(panelModel(*model)->foundMessage));
+        // Which device the number stands for: what an installer maps in the settings.
+        sink.log("COM" + std::to_string(port) + ": " + link.devicePath(port).value_or("") + "\n");
         context.portNumber = port;
         link.close();
         return port;

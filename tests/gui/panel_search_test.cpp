@@ -59,7 +59,8 @@ TEST_F(PanelSearchTest, SearchPanelFindsThePanelOnCom3AndWritesThePort) {
     click(ID_BUTTON19);
 
     EXPECT_EQ(portField(), "3");
-    EXPECT_EQ(logText(), message(3).utf8_string()); // "Found panel ... 100 terminali"
+    // "Found panel ... 100 terminali", then the device COM 3 stands for.
+    EXPECT_EQ(logText(), message(3).utf8_string() + "COM3: " + panel.ptyPath() + "\n");
     EXPECT_TRUE(control<wxWindow>(ID_BUTTON19)->IsEnabled());
     EXPECT_EQ(panel.counters().framesReceived, 1);
 }

@@ -18,7 +18,8 @@ TEST_F(PanelCommands, SearchPanelSkipsMissingPortsAndUnknownModels) {
 
     EXPECT_EQ(scanPorts(sink, context), 3);
     EXPECT_EQ(context.portNumber, 3);
-    EXPECT_EQ(sink.logText(), MessageCatalogue::text(1)) << "the 702's line, after clearing the log";
+    EXPECT_EQ(sink.logText(), MessageCatalogue::text(1) + "COM3: " + *link.devicePath(3) + "\n")
+        << "the 702's line and the device the number stands for, after clearing the log";
     EXPECT_EQ(unknown.frames().size(), 1u) << "one frame, no retries";
     EXPECT_TRUE(later.frames().empty()) << "the scan stops at the first known model";
     EXPECT_FALSE(link.isOpen());

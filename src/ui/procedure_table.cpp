@@ -1,6 +1,7 @@
 #include "ui/procedure_table.h"
 
 #include "devices/peripheral_update.h"
+#include "devices/voice_update.h"
 #include "link/high_speed_switch.h"
 #include "link/panel_commands.h"
 #include "ui/main_window_ids.h"
@@ -39,6 +40,11 @@ Procedure peripheralUpdateForBrand(const PeripheralSpec& kind) {
     return forBrand(BrandRunTarget::Device, peripheralUpdate(kind));
 }
 
+int voiceUpdate(ProgressSink& sink, ProcedureContext& context) {
+    runVoiceUpdate(sink, context);
+    return 0;
+}
+
 int searchPanelForPort(ProgressSink& sink, ProcedureContext& context) {
     return scanPorts(sink, context) != 0 ? 0 : 1;
 }
@@ -65,7 +71,7 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
         {ID_BUTTON5, peripheralUpdate(PeripheralKinds::expanders)},   // expansion update
         {ID_BUTTON6, {}},                                             // modem update
-        {ID_BUTTON7, {}}, // voice board update (the voice button asks to stop while it runs)
+        {ID_BUTTON7, voiceUpdate}, // voice board update (the voice button asks to stop while it runs)
         {ID_BUTTON8, peripheralUpdate(PeripheralKinds::transceiver)},      // wireless transceiver update
         {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update
         {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update

@@ -197,7 +197,7 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "memory", "devices", "faults", "description"});
+               "layout", "memory", "devices", "faults", "voiceBoard", "description"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -230,6 +230,8 @@ Scenario Scenario::fromJson(std::string_view source) {
         addDevices(s, root["devices"]);
     if (root.contains("faults"))
         addFaults(s, root["faults"]);
+    if (root.contains("voiceBoard"))
+        s.voiceBoard = voice::voiceBoardFromJson(root["voiceBoard"], "voiceBoard");
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "sim/bus/device_config.h"
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/voice/voice_board_config.h"
 
 #include <array>
 #include <cstdint>
@@ -66,6 +67,7 @@ struct Scenario {
     std::vector<DeviceAddress> devices; // plain-memory devices that answer, with or without memory contents
     std::vector<bus::DeviceConfig> busDevices; // modelled devices: a "kind" in their entry
     std::vector<Fault> faults;
+    std::optional<voice::VoiceBoardConfig> voiceBoard; // modelled voice board; plain bank 254 memory without
 
     static Scenario fromJson(std::string_view text);
     static Scenario fromFile(const std::filesystem::path& path);

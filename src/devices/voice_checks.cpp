@@ -57,10 +57,11 @@ bool logPanelModel(VoiceRun& run) {
 }
 
 void loadReference(VoiceRun& run) {
+    // Its first 0x41FFF0 bytes; the marker's place stays zero.
     VoiceImage& reference = run.images->reference;
-    reference.clear();
     const std::uint32_t length = std::min(VoiceReferenceSet.size(), VoiceMemory::markerAddress);
     std::memcpy(reference.data(), VoiceReferenceSet.data(), length);
+    std::memset(reference.data() + length, 0, VoiceMemory::size - length);
     run.sink.log(MessageCatalogue::format(messagePhase, "1\n"));
 }
 

@@ -56,7 +56,7 @@ void formatVoiceBoard(VoiceRun& run) {
     // The format takes as long as the update it follows: the window stays locked.
     run.sink.beginProcedure();
     if (checkPanelAndBoard(run)) {
-        run.sink.setRange(VoiceMemory::messageCount);
+        run.sink.showGauge(VoiceMemory::messageCount);
         if (writeDirectory(run) && writeMessages(run) && writeMarker(run))
             run.reportSuccess();
     }

@@ -1,6 +1,9 @@
 #include "devices/voice_memory.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -43,26 +46,36 @@ std::uint32_t tenthsOf(std::uint32_t bytes, std::uint16_t type) {
     return bytes / (type == VoiceType::fast ? bytesPerTenthFast : bytesPerTenthSlow);
 }
 
+VoiceImage::VoiceImage() : bytes_(static_cast<std::uint8_t*>(std::calloc(VoiceMemory::size, 1))) {
+    if (!bytes_)
+        throw std::bad_alloc();
+}
+
+VoiceImage& VoiceImage::operator=(const VoiceImage& other) {
+    if (this != &other)
+        std::memcpy(data(), other.data(), VoiceMemory::size);
+    return *this;
+}
+
+void VoiceImage::Release::operator()(std::uint8_t* bytes) const {
+    std::free(bytes);
+}
+
 VoiceEntry VoiceImage::entry(int message) const {
     return entryFromBytes(&bytes_[VoiceMemory::entryAddress(message)]);
 }
 
 void VoiceImage::setEntry(int message, const VoiceEntry& entry) {
     const auto bytes = entryBytes(entry);
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + VoiceMemory::entryAddress(message));
-}
-
-std::string VoiceImage::marker() const {
-    const auto first = bytes_.begin() + VoiceMemory::markerAddress;
-    return std::string(first, first + VoiceMemory::markerLength);
+    std::copy(bytes.begin(), bytes.end(), data() + VoiceMemory::entryAddress(message));
 }
 
 void VoiceImage::setMarker(const std::string& release) {
-    std::fill_n(bytes_.begin() + VoiceMemory::markerAddress, VoiceMemory::markerLength, 0);
+    std::fill_n(data() + VoiceMemory::markerAddress, VoiceMemory::markerLength, 0);
     std::copy_n(release.begin(), std::min<std::size_t>(release.size(), VoiceMemory::markerLength),
-                bytes_.begin() + VoiceMemory::markerAddress);
+                data() + VoiceMemory::markerAddress);
 }
 
 void VoiceImage::clear() {
-    std::fill(bytes_.begin(), bytes_.end(), 0);
+    std::memset(data(), 0, VoiceMemory::size);
 }

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The voice board's memory as the program holds it: 500 directory entries of
 // 10 bytes, the recorded messages from address 5000 on and the release
@@ -55,25 +54,31 @@ bool isCorrupted(const VoiceEntry& entry);
 std::uint32_t tenthsOf(std::uint32_t bytes, std::uint16_t type);
 
 // A full copy of the voice memory, with its directory in its first 5000 bytes.
+// It starts all zero; the system hands out zeroed pages as they are first
+// touched, so a run only pays for the parts its branch uses.
 class VoiceImage {
   public:
-    VoiceImage() : bytes_(VoiceMemory::size, 0) {}
+    VoiceImage();
+    VoiceImage(const VoiceImage&) = delete;
+    VoiceImage& operator=(const VoiceImage& other);
 
     VoiceEntry entry(int message) const;
     void setEntry(int message, const VoiceEntry& entry);
 
-    std::string marker() const;
     void setMarker(const std::string& release);
 
     // The whole memory; message data lie at their own addresses.
-    std::uint8_t* data() { return bytes_.data(); }
-    const std::uint8_t* data() const { return bytes_.data(); }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
 
     // Zeroes everything: no message, no marker.
     void clear();
 
   private:
-    std::vector<std::uint8_t> bytes_;
+    struct Release {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t[], Release> bytes_;
 };
 
 // True for the message numbers of the directory (1..500).

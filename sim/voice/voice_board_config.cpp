@@ -32,11 +32,12 @@ Message messageOf(const json& value, const std::string& where) {
     m.type = static_cast<std::uint16_t>(
         value.contains("type") ? number(value["type"], where + ".type", 0, 0xFFFF) : 2);
     m.start = static_cast<std::uint32_t>(number(value["start"], where + ".start", 0, VoiceBoard::kSize));
+    // A recording stays inside the board; an entry pointing elsewhere is given under "entries".
     if (value.contains("end"))
-        m.end = static_cast<std::uint32_t>(number(value["end"], where + ".end", 0, 0xFFFFFFFF));
+        m.end = static_cast<std::uint32_t>(number(value["end"], where + ".end", m.start, VoiceBoard::kSize));
     else
-        m.end = m.start +
-                static_cast<std::uint32_t>(number(value["length"], where + ".length", 0, VoiceBoard::kSize));
+        m.end = m.start + static_cast<std::uint32_t>(
+                              number(value["length"], where + ".length", 0, VoiceBoard::kSize - m.start));
     m.seed = value.contains("seed") ? static_cast<int>(number(value["seed"], where + ".seed", 0, 1 << 30))
                                     : m.number;
     return m;

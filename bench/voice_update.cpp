@@ -7,7 +7,9 @@
 //
 // The format is stopped after its first 40 messages unless --full is given
 // (the whole board takes about 14 minutes at 57600 baud). The peak memory
-// the run adds to the process (the update's working images) is printed too.
+// each run adds to the process (the update's working images, and the
+// reference pages it reads) is printed too, first for an unpaced update
+// from an old layout, the branch that uses all four images.
 
 #include "devices/voice_update.h"
 #include "app/clock.h"
@@ -124,14 +126,17 @@ struct Case {
     const char* name;
     std::deque<Answer> answers;
     bool format;
+    const char* release = "4.00";
+    bool paced = true; // unpaced: only the memory figure counts
 };
 
 void run(const Case& c, int baud, bool full) {
     sim::Installation installation(sim::Scenario::fromJson(
-        R"({"model": "704", "release": "5.1", "brand": 1, "status": {"voiceBoard": true},
-            "voiceBoard": {"release": "4.00", "messages": [{"number": 484, "start": 5000, "length": 5000}]}})"));
+        std::string(R"({"model": "704", "release": "5.1", "brand": 1, "status": {"voiceBoard": true},
+            "voiceBoard": {"release": ")") +
+        c.release + R"(", "messages": [{"number": 484, "start": 5000, "length": 5000}]}})"));
     installation.setBaud(baud);
-    installation.setPacing(true);
+    installation.setPacing(c.paced);
     installation.start();
 
     PanelLink link;
@@ -164,6 +169,11 @@ void run(const Case& c, int baud, bool full) {
     const double limit = wire + readPauses;
     // A stopped format ends on the line that asked to stop; the rest on the success line.
     const bool done = sink.lastLine() == (stopAt.empty() ? MessageCatalogue::text(24) : stopAt);
+    if (!c.paced) {
+        std::printf("%-22s %s peak memory added %.1f MB, still held after the run %.1f MB\n", c.name,
+                    done ? "ok    " : "FAILED", peakAdded / 1024.0, residentAfter / 1024.0);
+        return;
+    }
     std::printf("%-22s %6d baud %s measured %8.3f s  limit %8.3f s  ratio %.3f\n", c.name, baud,
                 done ? "ok    " : "FAILED", seconds, limit, seconds / limit);
     std::printf("%-22s %d frames (%d reads, %ld bytes): wire %.3f s + read pauses %.3f s; beyond them %.2f "
@@ -186,6 +196,9 @@ int main(int argc, char** argv) {
         {"update of a 4.00 board", {Answer::Yes, Answer::Ok}, false},
         {full ? "format" : "format, 40 messages", {Answer::No, Answer::Yes, Answer::Ok}, true},
     };
+    // First, while the allocator holds nothing back: the one branch that touches all four working images.
+    run({"older layout, unpaced", {Answer::Yes, Answer::Yes, Answer::Ok}, false, "1.00", false},
+        PanelLink::normalBaud, full);
     std::printf("Voice board against the line-paced simulator\n");
     for (int baud : {PanelLink::normalBaud, PanelLink::highSpeedBaud})
         for (const Case& c : cases)

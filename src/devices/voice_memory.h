@@ -80,8 +80,3 @@ class VoiceImage {
     };
     std::unique_ptr<std::uint8_t[], Release> bytes_;
 };
-
-// True for the message numbers of the directory (1..500).
-inline bool isVoiceMessage(int message) {
-    return message >= 1 && message <= VoiceMemory::messageCount;
-}

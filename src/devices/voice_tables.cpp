@@ -18,6 +18,17 @@ constexpr MessageRun release400Runs[] = {
     {470, 475, 468}, {476, 482, 475}, {483, 483, 483},
 };
 
+// Messages that share an interval of the memory, given in tenths of a second
+// below the top; each gets an even share, or a fixed one where given. A
+// group of one spans its interval.
+struct PartitionGroup {
+    int firstMessage;
+    int lastMessage;
+    std::uint32_t lowTenthsBelowTop;
+    std::uint32_t highTenthsBelowTop;
+    std::uint32_t tenthsEach = 0;
+};
+
 // From the top of the memory downwards.
 constexpr PartitionGroup partitionGroups[] = {
     {486, 486, 600, 0},           {478, 485, 920, 600},     {426, 477, 3000, 920},
@@ -65,10 +76,6 @@ std::vector<int> oldNumbersOf(std::span<const MessageRun> runs) {
     for (const MessagePair& pair : pairsOf(runs))
         numbers.push_back(pair.first);
     return numbers;
-}
-
-std::span<const PartitionGroup> partition500() {
-    return partitionGroups;
 }
 
 std::vector<PartitionSlot> partitionSlots() {

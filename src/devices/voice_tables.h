@@ -26,19 +26,9 @@ std::vector<MessagePair> pairsOf(std::span<const MessageRun> runs);
 // The old column of a map, in order: the messages to read from the board.
 std::vector<int> oldNumbersOf(std::span<const MessageRun> runs);
 
-// Messages of the 5.00 layout that share an interval of the memory, given
-// in tenths of a second below the top. A group of one spans its interval.
-struct PartitionGroup {
-    int firstMessage;
-    int lastMessage;
-    std::uint32_t lowTenthsBelowTop;
-    std::uint32_t highTenthsBelowTop;
-    std::uint32_t tenthsEach = 0; // a fixed share instead of an even one
-};
-
-std::span<const PartitionGroup> partition500();
-
-// The fixed slot of a message of the 5.00 partition: its start and end address.
+// The fixed slot of a message of the 5.00 partition: its start and end
+// address. The partition lays messages 166-486 down from the top of the
+// data; 1-165 have no fixed slot.
 struct PartitionSlot {
     int message;
     std::uint32_t start;

@@ -5,6 +5,8 @@
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
 
+#include <array>
+
 namespace {
 
 constexpr int messageConfirmCaption = 73;

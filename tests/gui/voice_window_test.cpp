@@ -86,10 +86,12 @@ TEST_F(VoiceWindowTest, VoiceButtonBringsTheDemoBoardTo500) {
 }
 
 TEST_F(VoiceWindowTest, AClickDuringTheFormatAsksToStopAndYesStopsAtTheNextMessage) {
-    // The user clicks the voice button again once the format is under way.
-    std::thread user([this] {
+    // The user clicks the voice button again once the format is under way;
+    // only the queueing of the click happens on the other thread.
+    wxButton* voice = control<wxButton>(ID_BUTTON7);
+    std::thread user([this, voice] {
         if (installation_->waitForFrames(150, std::chrono::seconds(30)))
-            wxQueueEvent(control<wxButton>(ID_BUTTON7), new wxCommandEvent(wxEVT_BUTTON, ID_BUTTON7));
+            wxQueueEvent(voice, new wxCommandEvent(wxEVT_BUTTON, ID_BUTTON7));
     });
     wxTEST_DIALOG(click(ID_BUTTON7), ExpectMessageBox(message(172), "Message", wxID_NO),
                   ExpectMessageBox(message(173), "Message", wxID_YES),
@@ -101,9 +103,21 @@ TEST_F(VoiceWindowTest, AClickDuringTheFormatAsksToStopAndYesStopsAtTheNextMessa
     EXPECT_EQ(log.find(MessageCatalogue::format(45, 485)), std::string::npos)
         << "stopped at the next message";
     EXPECT_EQ(log.find("Update completed successfully!"), std::string::npos);
+    // The message being written when the user said Yes is the last, and it is whole.
+    const std::size_t lastLine = log.rfind("Writing ");
+    ASSERT_NE(lastLine, std::string::npos);
+    const int last = std::stoi(log.substr(lastLine + 8));
+    std::vector<sim::MemoryWrite> voiceWrites;
+    for (const sim::MemoryWrite& write : installation_->writes())
+        if (write.bank == 254)
+            voiceWrites.push_back(write);
+    ASSERT_FALSE(voiceWrites.empty());
+    const std::uint8_t* entry = VoiceReferenceSet.data() + (last - 1) * 10 + 4;
+    const std::uint32_t lastEnd = entry[0] | entry[1] << 8 | entry[2] << 16 | std::uint32_t{entry[3]} << 24;
+    EXPECT_EQ(voiceWrites.back().address + voiceWrites.back().data.size(), lastEnd);
     EXPECT_EQ(marker(), "4.00") << "the marker is not written";
     EXPECT_EQ(voiceDoneCommands(), 1);
-    EXPECT_EQ(control<wxButton>(ID_BUTTON7)->GetLabel(), "Voice\nRev.5.00");
+    EXPECT_EQ(voice->GetLabel(), "Voice\nRev.5.00");
 }
 
 } // namespace

@@ -120,7 +120,10 @@ void FrameSession::complete(std::vector<Outgoing>& out, int hostBaud) {
     frames_.push_back(request);
     if (hostBaud && hostBaud != panel_.baud())
         ++counters_.rateMismatches;
-    const std::optional<Fault> fault = faults_.forFrame(number);
+    std::optional<Fault> fault = faults_.forFrame(number);
+    if (!fault)
+        if (const std::optional<FaultKind> planned = panel_.plannedFault(request))
+            fault = Fault{*planned, number};
     if (fault)
         ++counters_.faultsApplied;
     traceRequest(request, fault, hostBaud);

@@ -32,10 +32,14 @@ Panel::Panel(const Scenario& scenario)
         auto word = scenario.effectiveStatusWord();
         registers_.write(*layout::address(kStatusTable, *model, *release), Bytes(word.begin(), word.end()));
     }
+    if (scenario.voiceBoard)
+        voiceModel_ = std::make_unique<voice::VoiceBoard>(*scenario.voiceBoard);
     for (const DeviceAddress& d : scenario.devices)
         deviceContents_.push_back({d.bank, d.page, 0, {}});
     for (const MemoryBlock& block : scenario.memory) {
-        if (block.bank == 0 || block.bank == 254 || block.bank == 255)
+        if (block.bank == 254 && voiceModel_)
+            voiceModel_->setMemory(block.address, block.bytes);
+        else if (block.bank == 0 || block.bank == 254 || block.bank == 255)
             panelMemory(block.bank).write(block.address, block.bytes);
         else
             deviceContents_.push_back(block);
@@ -57,13 +61,17 @@ SparseMemory& Panel::panelMemory(int bank) {
 }
 
 Bytes Panel::memory(int bank, std::uint8_t page, std::uint32_t address, std::size_t length) {
+    if (bank == 254 && voiceModel_)
+        return voiceModel_->memory(address, length);
     if (bank == 0 || bank == 254 || bank == 255)
         return panelMemory(bank).read(address, length);
     return bus_->read(bank, page, address, length).value_or(Bytes{});
 }
 
 void Panel::setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data) {
-    if (bank == 0 || bank == 254 || bank == 255) {
+    if (bank == 254 && voiceModel_) {
+        voiceModel_->setMemory(address, data);
+    } else if (bank == 0 || bank == 254 || bank == 255) {
         panelMemory(bank).write(address, data);
     } else {
         bus_->load(bank, page, address, data);
@@ -82,7 +90,17 @@ std::optional<Bytes> Panel::handle(const wire::Request& r) {
     return std::nullopt;
 }
 
+std::optional<FaultKind> Panel::plannedFault(const wire::Request& request) {
+    if (request.bank == 254 && voiceModel_)
+        return voiceModel_->faultFor(request);
+    return std::nullopt;
+}
+
 std::optional<Bytes> Panel::read(const wire::Request& r) {
+    if (r.bank == 254 && voiceModel_) {
+        std::optional<Bytes> data = voiceModel_->read(r.address, r.length);
+        return data ? std::optional<Bytes>(withSum(*data)) : std::nullopt;
+    }
     if (r.bank == 0 || r.bank == 254 || r.bank == 255)
         return withSum(panelMemory(r.bank).read(r.address, r.length));
     if (r.bank == kEepromQuietBank)
@@ -99,7 +117,10 @@ std::optional<Bytes> Panel::write(const wire::Request& r) {
         writes_.push_back({r.bank, r.page, r.address, r.data});
         return ack;
     }
-    if (r.bank == 0 || r.bank == 254 || r.bank == 255) {
+    if (r.bank == 254 && voiceModel_) {
+        if (!voiceModel_->write(r.address, r.data))
+            return std::nullopt;
+    } else if (r.bank == 0 || r.bank == 254 || r.bank == 255) {
         panelMemory(r.bank).write(r.address, r.data);
     } else if (r.bank == kEepromQuietBank) {
         eeprom_.write(eepromAddress(r), r.data);

@@ -5,6 +5,7 @@
 #include "sim/device_bus.h"
 #include "sim/scenario.h"
 #include "sim/sparse_memory.h"
+#include "sim/voice/voice_board.h"
 #include "sim/wire.h"
 
 #include <array>
@@ -63,6 +64,9 @@ class Panel {
     Bytes memory(int bank, std::uint8_t page, std::uint32_t address, std::size_t length);
     void setMemory(int bank, std::uint8_t page, std::uint32_t address, const Bytes& data);
 
+    // A fault the modelled voice board plans for this request, if any.
+    std::optional<FaultKind> plannedFault(const wire::Request& request);
+
     const std::vector<MemoryWrite>& writes() const { return writes_; }
 
     // The boot loader that takes over after the update mode command (sim/boot/).
@@ -84,6 +88,7 @@ class Panel {
     SparseMemory registers_{0x00};
     SparseMemory eeprom_{0xFF};
     SparseMemory voiceBoard_{0xFF};
+    std::unique_ptr<voice::VoiceBoard> voiceModel_; // replaces voiceBoard_ when the scenario describes one
     std::shared_ptr<DeviceBus> bus_;
     std::vector<MemoryBlock> deviceContents_; // the scenario's, for a replaced bus
     std::vector<MemoryWrite> writes_;

@@ -200,7 +200,7 @@ Scenario Scenario::fromJson(std::string_view source) {
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
                "layout", "programming", "memory", "devices", "faults", "description", "bootLoader", "hardware",
-               "gsmScenarios"});
+               "gsmScenarios", "voiceBoard"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -241,6 +241,8 @@ Scenario Scenario::fromJson(std::string_view source) {
         boot::readHardware(s.bootLoader, root["hardware"]);
     if (root.contains("gsmScenarios"))
         s.gsmScenarios = gsm_scenario::fromJson(root["gsmScenarios"], "gsmScenarios");
+    if (root.contains("voiceBoard"))
+        s.voiceBoard = voice::voiceBoardFromJson(root["voiceBoard"], "voiceBoard");
     return s;
 }
 

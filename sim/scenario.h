@@ -5,6 +5,7 @@
 #include "sim/bytes.h"
 #include "sim/fault.h"
 #include "sim/gsm_scenario.h"
+#include "sim/voice/voice_board_config.h"
 
 #include <array>
 #include <cstdint>
@@ -71,6 +72,7 @@ struct Scenario {
     boot::BootLoaderConfig bootLoader; // "bootLoader" and "hardware": the panel's flash update
     // The GSM communicator's scenario answers on the serial line; none: nothing answers.
     std::optional<std::vector<GsmScenario>> gsmScenarios;
+    std::optional<voice::VoiceBoardConfig> voiceBoard; // modelled voice board; plain bank 254 memory without
 
     static Scenario fromJson(std::string_view text);
     static Scenario fromFile(const std::filesystem::path& path);

@@ -4,9 +4,10 @@
 #include "devices/older_board_update.h"
 #include "devices/peripheral_update.h"
 #include "devices/power_supply_update.h"
+#include "devices/voice_update.h"
+#include "panel/codes_and_keys.h"
 #include "panel/high_speed_switch.h"
 #include "panel/panel_commands.h"
-#include "panel/codes_and_keys.h"
 #include "panel/panel_firmware_update.h"
 #include "panel/panel_model_conversion.h"
 #include "service/debug_commands.h"
@@ -94,7 +95,8 @@ std::span<const ProcedureEntry> procedureTable() {
         {ID_BUTTON4, peripheralUpdate(PeripheralKinds::flushReader)}, // flush-mounted reader update
         {ID_BUTTON5, peripheralUpdate(PeripheralKinds::expanders)},   // expansion update
         {ID_BUTTON6, withoutResult(runModemUpdate)},                  // modem update
-        {ID_BUTTON7, {}}, // voice board update (the voice button asks to stop while it runs)
+        {ID_BUTTON7,
+         withoutResult(runVoiceUpdate)}, // voice board update (the voice button asks to stop while it runs)
         {ID_BUTTON8, peripheralUpdate(PeripheralKinds::transceiver)},      // wireless transceiver update
         {ID_BUTTON11, peripheralUpdate(PeripheralKinds::sirens)},          // siren update
         {ID_BUTTON12, peripheralUpdate(PeripheralKinds::isolators)},       // isolator update

@@ -7,6 +7,7 @@
 #include "devices/older_board_update.h"
 #include "devices/peripheral_update.h"
 #include "devices/power_supply_update.h"
+#include "devices/voice_update.h"
 #include "images/brand_table.h"
 #include "images/placeholder_items.h"
 #include "link/lan_link.h"
@@ -119,6 +120,7 @@ const RefusalCase otherProcedures[] = {
     {"Modem", runModemUpdate},
     {"PowerSupply", runPowerSupplyUpdate},
     {"OlderNetworkBoard", runOlderBoardUpdate},
+    {"VoiceBoard", runVoiceUpdate},
 };
 
 } // namespace

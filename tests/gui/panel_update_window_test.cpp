@@ -56,7 +56,9 @@ TEST_F(PanelUpdateWindowTest, PanelButtonTakesTheDemoPanelToRelease51) {
     EXPECT_EQ(installation.memory(0, 0, 0x4000, 3), (sim::Bytes{'4', '.', '0'}));
 
     startWindow("[parametri]\nlingua=1\n[serial]\ncom1=" + installation.ptyPath() + "\ndefaults=0\n");
-    wxTEST_DIALOG(click(ID_BUTTON1), ExpectMessageBox(message(90), "Message", wxID_OK));
+    // The demo's voice board still runs 4.00: the update only warns about it.
+    wxTEST_DIALOG(click(ID_BUTTON1), ExpectMessageBox(message(101), "Message", wxID_OK),
+                  ExpectMessageBox(message(90), "Message", wxID_OK));
 
     const std::string log = logText();
     EXPECT_EQ(log.rfind("Found panel Tessora 15 terminali\nPhase 1\n", 0), 0u) << log;

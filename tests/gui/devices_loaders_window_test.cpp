@@ -123,7 +123,8 @@ TEST_F(LoadersWindowTest, PowerSupplyButtonUpdatesTheDemoPowerSupply) {
     startWithPorts(installation.ptyPath(), "/nonexistent/vesta-modem");
 
     wxTEST_DIALOG(click(ID_BUTTON23), ExpectMessageBox(message(90), "Message", wxID_OK));
-    EXPECT_EQ(logText(), "Found panel Tessora 100 terminali\nUpdate completed successfully!\n");
+    // The demo panel is a 702.
+    EXPECT_EQ(logText(), "Found panel Tessora 15 terminali\nUpdate completed successfully!\n");
     const auto supply = sim::bus::powerSupplyDevice(installation, 75, 0).value();
     EXPECT_EQ(supply.commandsAccepted(), 1);
     EXPECT_EQ(supply.restarts(), 1);

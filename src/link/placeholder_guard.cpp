@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -63,6 +64,9 @@ void overrideCheck(std::function<bool(const LinkTarget&)> check) {
 
 bool firmwareMayBeSent(ProgressSink& sink, std::span<const FirmwareImage> images, const LinkTarget& target) {
     if (target.kind == LinkTarget::Kind::Nothing)
+        return true;
+    // A device that is not there cannot be written to: the open fails and says why.
+    if (target.kind == LinkTarget::Kind::SerialDevice && !std::filesystem::exists(target.name))
         return true;
     if (std::none_of(images.begin(), images.end(), ImageCatalogue::isPlaceholder))
         return true;

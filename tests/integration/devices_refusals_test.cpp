@@ -140,13 +140,14 @@ TEST(PlaceholderFirmware, EveryOtherProcedureRefusesARealTargetBeforeOpeningIt) 
         ScriptedSink sink;
         sink.answer(Answer::Ok);
         ProcedureContext context;
+        const std::string lanFailureBefore = lanLink().openFailureText();
         c.run(sink, context);
         installPanelLink(nullptr);
 
         ASSERT_EQ(sink.questions().size(), 1u);
         EXPECT_EQ(sink.questions()[0].text, ProgramText::placeholderFirmwareRefused());
         EXPECT_FALSE(link.isOpen());
-        EXPECT_TRUE(lanLink().openFailureText().empty()) << lanLink().openFailureText();
+        EXPECT_EQ(lanLink().openFailureText(), lanFailureBefore) << "no connection was tried";
         EXPECT_EQ(sink.beginCount(), 0);
     }
     lanLink().setBoard("", 0, "");

@@ -72,8 +72,9 @@ TEST_F(PlaceholderGuardTest, RefusesARealPortWithABoxThatSaysWhyAndWhatToDo) {
         return false;
     });
     sink.answer(Answer::Ok);
-    EXPECT_FALSE(firmwareMayBeSent(sink, images, {Kind::SerialDevice, "/dev/ttyUSB0"}));
-    EXPECT_EQ(checked.name, "/dev/ttyUSB0");
+    // An existing device that stands in for a real port.
+    EXPECT_FALSE(firmwareMayBeSent(sink, images, {Kind::SerialDevice, "/dev/null"}));
+    EXPECT_EQ(checked.name, "/dev/null");
     ASSERT_EQ(sink.questions().size(), 1u);
     const std::string& box = sink.questions()[0].text;
     EXPECT_NE(box.find("placeholder firmware"), std::string::npos) << box;
@@ -87,6 +88,8 @@ TEST_F(PlaceholderGuardTest, LetsTheSimulatorAndUnreachableTargetsThrough) {
     SimulatorTarget::overrideCheck([](const LinkTarget&) { return false; });
     // A COM number that names nothing: the open fails and says so by itself.
     EXPECT_TRUE(firmwareMayBeSent(sink, images, {}));
+    // A device that is not there: the open fails and says why by itself.
+    EXPECT_TRUE(firmwareMayBeSent(sink, images, {Kind::SerialDevice, "/nonexistent/ttyUSB9"}));
     // Nothing to send.
     EXPECT_TRUE(firmwareMayBeSent(sink, {}, {Kind::SerialDevice, "/dev/ttyUSB0"}));
     EXPECT_TRUE(sink.questions().empty());

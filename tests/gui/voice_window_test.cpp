@@ -73,7 +73,7 @@ TEST_F(VoiceWindowTest, VoiceButtonBringsTheDemoBoardTo500) {
     wxTEST_DIALOG(click(ID_BUTTON7), ExpectMessageBox(message(172), "Message", wxID_YES),
                   ExpectMessageBox(message(90), "Message", wxID_OK));
 
-    EXPECT_EQ(logText(), "Found panel Tessora 100 terminali\nPhase 1\n" + message(44).utf8_string() +
+    EXPECT_EQ(logText(), "Found panel Tessora 15 terminali\nPhase 1\n" + message(44).utf8_string() +
                              MessageCatalogue::format(45, 484) + "Update completed successfully!\n");
     EXPECT_EQ(marker(), "5.00");
     const std::uint8_t* reference = VoiceReferenceSet.data();

@@ -59,6 +59,13 @@ int portNumberIn(const wxTextCtrl* field) {
     return field->GetValue().ToLong(&port) ? int(port) : 0;
 }
 
+// The network dialogs are built on first use: the start does not need them.
+template <class Dialog> Dialog& builtOnFirstUse(Dialog*& dialog, wxWindow* parent) {
+    if (!dialog)
+        dialog = new Dialog(parent);
+    return *dialog;
+}
+
 } // namespace
 
 vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
@@ -70,9 +77,6 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
     if (debugPage_)
         debugPage_->setWindowSink(*sink_);
     connectControls();
-    olderBoardAddressDialog_ = new scelta_ip(this);
-    boardUpgradeDialog_ = new update_nvr(this);
-    keypadUpgradeDialog_ = new update_arv(this);
     secondTimer_.Start(1000);
 
     updatePage_->clockDriftLabel()->Disable();
@@ -231,7 +235,8 @@ void vesta_updateFrame::closeWhenIdle() {
 // window is up: they still use the window and would be destroyed under the
 // code running them.
 bool vesta_updateFrame::busy() const {
-    if (procedureRunning_ || boardUpgradeDialog_->busy() || keypadUpgradeDialog_->busy())
+    if (procedureRunning_ || (boardUpgradeDialog_ && boardUpgradeDialog_->busy()) ||
+        (keypadUpgradeDialog_ && keypadUpgradeDialog_->busy()))
         return true;
     for (const wxWindow* window : wxTopLevelWindows) {
         const auto* dialog = dynamic_cast<const wxDialog*>(window);
@@ -319,7 +324,7 @@ impostazioni_lan& vesta_updateFrame::lanDialog() {
 
 // The update runs only once the board's address has been confirmed.
 void vesta_updateFrame::onOlderBoardButton(wxCommandEvent&) {
-    if (procedureRunning_ || !confirmOlderBoardAddress(*olderBoardAddressDialog_))
+    if (procedureRunning_ || !confirmOlderBoardAddress(builtOnFirstUse(olderBoardAddressDialog_, this)))
         return;
     if (const ProcedureEntry* entry = findProcedure(ID_BUTTON14))
         runProcedure(*entry);
@@ -329,10 +334,10 @@ void vesta_updateFrame::onOlderBoardButton(wxCommandEvent&) {
 void vesta_updateFrame::onFtpUpgrade(wxCommandEvent& event) {
     if (procedureRunning_)
         return;
-    FtpUpgradeDialog* dialog = boardUpgradeDialog_;
+    FtpUpgradeDialog* dialog = &builtOnFirstUse(boardUpgradeDialog_, this);
     if (event.GetId() == ID_BUTTON17) {
         clearLink128ByteFrames();
-        dialog = keypadUpgradeDialog_;
+        dialog = &builtOnFirstUse(keypadUpgradeDialog_, this);
     }
     dialog->setup();
     dialog->ShowModal();

@@ -1,5 +1,6 @@
 // The keypad update as an installer runs it: the real window, its settings
 // file mapping COM 1 to the simulated demo installation, the "Keypad" button.
+#include "support/source_tree.h"
 #include "window_fixture.h"
 
 #include "app/clock.h"
@@ -85,7 +86,7 @@ std::string english(int n, int number) {
 } // namespace
 
 TEST_F(KeypadWindowTest, KeypadButtonUpdatesTheDemoKeypads) {
-    const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
+    const auto demo = sourceTreeFile("sim/scenarios/demo.json");
     sim::Installation installation(sim::Scenario::fromFile(demo));
     installation.start();
     std::map<int, Bytes> identityBefore;

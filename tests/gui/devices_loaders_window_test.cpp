@@ -5,6 +5,7 @@
 // The modem and power supply buttons are hidden in this edition; they are
 // shown in service mode (/parametri/service=1). The tests deliver the
 // button's event to it directly, as a click does.
+#include "support/source_tree.h"
 #include "window_fixture.h"
 
 #include "app/clock.h"
@@ -47,13 +48,8 @@ class QuickPumpingClock : public Clock {
     std::uint64_t now_ = 0;
 };
 
-// A relative __FILE__ is relative to the build directory the compiler ran in
-// (a cache's base directory makes it so), the parent of this program's own.
 std::filesystem::path demoScenario() {
-    std::filesystem::path file(__FILE__);
-    if (file.is_relative())
-        file = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / file;
-    return file.parent_path() / "../../sim/scenarios/demo.json";
+    return sourceTreeFile("sim/scenarios/demo.json");
 }
 
 template <class T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {

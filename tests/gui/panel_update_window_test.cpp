@@ -1,6 +1,7 @@
 // The panel firmware update as an installer runs it: the real window, its
 // settings file mapping COM 1 to the simulated demo installation (a 702 at
 // release 4.0), the panel button.
+#include "support/source_tree.h"
 #include "window_fixture.h"
 
 #include "app/clock.h"
@@ -45,7 +46,7 @@ class PanelUpdateWindowTest : public WindowTest {
 } // namespace
 
 TEST_F(PanelUpdateWindowTest, PanelButtonTakesTheDemoPanelToRelease51) {
-    const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
+    const auto demo = sourceTreeFile("sim/scenarios/demo.json");
     sim::Scenario scenario = sim::Scenario::fromFile(demo);
     // The program's pauses take no time here: the boot loader must not need any either.
     scenario.bootLoader.kernelStartMs = 0;

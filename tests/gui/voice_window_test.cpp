@@ -1,6 +1,7 @@
 // The voice board update as an installer runs it: the real window, its
 // settings file mapping COM 1 to the simulated demo installation, whose
 // voice board is of release 4.00, and the voice button.
+#include "support/source_tree.h"
 #include "window_fixture.h"
 
 #include "app/clock.h"
@@ -40,7 +41,7 @@ class VoiceWindowTest : public WindowTest {
     void SetUp() override {
         installClock(&clock_);
         panelLink().setProgressSink(nullptr);
-        const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
+        const auto demo = sourceTreeFile("sim/scenarios/demo.json");
         installation_ = std::make_unique<sim::Installation>(sim::Scenario::fromFile(demo));
         installation_->start();
         startWindow("[parametri]\nlingua=1\n[serial]\ncom1=" + installation_->ptyPath() + "\ndefaults=0\n");

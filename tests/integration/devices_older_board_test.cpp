@@ -9,6 +9,7 @@
 #include "sim/panel.h"
 #include "sim/scenario.h"
 #include "support/scripted_sink.h"
+#include "support/source_tree.h"
 #include "text/message_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -127,11 +128,8 @@ TEST(OlderBoardUpdate, ABoardThatClosesAtTheSwitchOverGetsTheFirmwareOnANewConne
 }
 
 TEST(OlderBoardUpdate, TheScenarioFilesBoardIsUpdatedOverTwoConnections) {
-    std::filesystem::path file(__FILE__);
-    if (file.is_relative())
-        file = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / file;
-    sim::net::BoardConfig config = sim::net::olderBoardConfigFromFile(
-        (file.parent_path() / "../../sim/scenarios/older_board.json").string());
+    sim::net::BoardConfig config =
+        sim::net::olderBoardConfigFromFile(sourceTreeFile("sim/scenarios/older_board.json").string());
     config.port = 0;
     const BoardRun run(config);
     EXPECT_EQ(run.boxes(), std::vector<std::string>{text(90)});

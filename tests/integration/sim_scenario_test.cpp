@@ -1,5 +1,6 @@
 // Scenario files: what they may say and the messages for what they may not.
 #include "sim/scenario.h"
+#include "support/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(SimScenario, AcceptsTheShortFormsOfModelBrandAndBytes) {
 }
 
 TEST(SimScenario, DemoScenarioLoads) {
-    const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../sim/scenarios/demo.json";
+    const auto demo = sourceTreeFile("sim/scenarios/demo.json");
     const sim::Scenario s = sim::Scenario::fromFile(demo);
     EXPECT_EQ(s.modelCode, "00702");
     EXPECT_EQ(s.release, "4.0");

@@ -1,7 +1,7 @@
 // The keypad update as an installer runs it: the real window, its settings
 // file mapping COM 1 to the simulated demo installation, the "Keypad" button.
+#include "instant_clock_window.h"
 #include "support/source_tree.h"
-#include "window_fixture.h"
 
 #include "app/clock.h"
 #include "images/catalogue.h"
@@ -23,18 +23,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The pauses of a procedure take no wall time, but the window still
 // processes what is pending at each, as with the program's own clock.
-class InstantPumpingClock : public Clock {
-  public:
-    void sleep(unsigned milliseconds) override {
-        processOnePendingEvent();
-        now_ += milliseconds;
-    }
-    std::uint64_t nowMs() override { return now_; }
-
-  private:
-    std::uint64_t now_ = 0;
-};
-
 constexpr int keypadBank = 0x42;
 
 // The demo's keypads and what each must have received: the brand's image
@@ -64,20 +52,7 @@ Bytes withImageAtDevicePlaces(Bytes received, const FirmwareImage& image, std::u
     return received;
 }
 
-class KeypadWindowTest : public WindowTest {
-  protected:
-    void SetUp() override {
-        installClock(&clock_);
-        panelLink().setProgressSink(nullptr);
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        panelLink().setProgressSink(nullptr);
-        installClock(nullptr);
-    }
-
-    InstantPumpingClock clock_;
-};
+using KeypadWindowTest = InstantClockWindowTest;
 
 std::string english(int n, int number) {
     return MessageCatalogue::format(n, number);

@@ -5,6 +5,7 @@
 // The modem and power supply buttons are hidden in this edition; they are
 // shown in service mode (/parametri/service=1). The tests deliver the
 // button's event to it directly, as a click does.
+#include "dialog_driving.h"
 #include "support/source_tree.h"
 #include "window_fixture.h"
 
@@ -50,26 +51,6 @@ class QuickPumpingClock : public Clock {
 
 std::filesystem::path demoScenario() {
     return sourceTreeFile("sim/scenarios/demo.json");
-}
-
-template <class T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
-  public:
-    explicit ExpectDialog(std::function<int(T*)> body) : body_(std::move(body)) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override { return body_(dialog); }
-    wxString GetDefaultDescription() const override { return typeid(T).name(); }
-
-  private:
-    std::function<int(T*)> body_;
-};
-
-void press(wxWindow* dialog, long id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
 }
 
 class LoadersWindowTest : public WindowTest {

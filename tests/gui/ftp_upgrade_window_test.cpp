@@ -1,4 +1,5 @@
 // The FTP upgrade dialogs in the real window, against the device script on 127.0.0.1.
+#include "dialog_driving.h"
 #include "window_fixture.h"
 
 #include "images/catalogue.h"
@@ -23,31 +24,6 @@
 using namespace MainWindowId;
 
 namespace {
-
-template <class T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
-  public:
-    explicit ExpectDialog(std::function<int(T*)> body) : body_(std::move(body)) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override { return body_(dialog); }
-    wxString GetDefaultDescription() const override { return typeid(T).name(); }
-
-  private:
-    std::function<int(T*)> body_;
-};
-
-void press(wxWindow* dialog, long id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-wxString label(wxWindow* dialog, long id) {
-    wxWindow* control = dialog->FindWindow(id);
-    return control ? control->GetLabel() : wxString("(none)");
-}
 
 class FtpUpgradeWindowTest : public WindowTest {
   protected:

@@ -1,5 +1,6 @@
 // The LAN settings dialog, the board list and the older board's address
 // dialog in the real window, against simulated boards on 127.0.0.1.
+#include "dialog_driving.h"
 #include "window_fixture.h"
 
 #include "app/clock.h"
@@ -30,26 +31,6 @@ using namespace MainWindowId;
 namespace {
 
 // Expects the modal dialog of type T and runs the body on it in place of the user.
-template <class T> class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
-  public:
-    explicit ExpectDialog(std::function<int(T*)> body) : body_(std::move(body)) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override { return body_(dialog); }
-    wxString GetDefaultDescription() const override { return typeid(T).name(); }
-
-  private:
-    std::function<int(T*)> body_;
-};
-
-void press(wxWindow* dialog, long id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 void chooseInterface(impostazioni_lan* dialog, int item) {
     dialog->interfaceChoice()->SetSelection(item);
     wxCommandEvent event(wxEVT_RADIOBOX, impostazioni_lan::ID_RADIOBOX1);

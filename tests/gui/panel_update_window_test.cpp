@@ -1,8 +1,8 @@
 // The panel firmware update as an installer runs it: the real window, its
 // settings file mapping COM 1 to the simulated demo installation (a 702 at
 // release 4.0), the panel button.
+#include "instant_clock_window.h"
 #include "support/source_tree.h"
-#include "window_fixture.h"
 
 #include "app/clock.h"
 #include "link/panel_link.h"
@@ -15,33 +15,7 @@ using namespace MainWindowId;
 
 namespace {
 
-// The pauses take no wall time, but the window processes what is pending at each.
-class InstantPumpingClock : public Clock {
-  public:
-    void sleep(unsigned milliseconds) override {
-        processOnePendingEvent();
-        now_ += milliseconds;
-    }
-    std::uint64_t nowMs() override { return now_; }
-
-  private:
-    std::uint64_t now_ = 0;
-};
-
-class PanelUpdateWindowTest : public WindowTest {
-  protected:
-    void SetUp() override {
-        installClock(&clock_);
-        panelLink().setProgressSink(nullptr);
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        panelLink().setProgressSink(nullptr);
-        installClock(nullptr);
-    }
-
-    InstantPumpingClock clock_;
-};
+using PanelUpdateWindowTest = InstantClockWindowTest;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Service mode: the window keeps its service pages and hidden buttons, and
 // the procedures behind them run from it as from any button.
-#include "window_fixture.h"
+#include "instant_clock_window.h"
 
 #include "app/clock.h"
 #include "images/catalogue.h"
@@ -67,20 +67,6 @@ TEST_F(ServiceModeTest, ServicePagesAndHiddenButtonsOnlyInServiceMode) {
     }
 }
 
-// The pauses of a procedure take no wall time, but the window still
-// processes what is pending at each, as with the program's own clock.
-class InstantPumpingClock : public Clock {
-  public:
-    void sleep(unsigned milliseconds) override {
-        processOnePendingEvent();
-        now_ += milliseconds;
-    }
-    std::uint64_t nowMs() override { return now_; }
-
-  private:
-    std::uint64_t now_ = 0;
-};
-
 // A Brevano 704 at release 5.1 with a Calla siren, a Tolm-GSM of current
 // hardware and bus isolators everywhere.
 const char* serviceScenario = R"({
@@ -98,24 +84,20 @@ const char* serviceScenario = R"({
   ]
 })";
 
-class ServiceProcedureTest : public WindowTest {
+class ServiceProcedureTest : public InstantClockWindowTest {
   protected:
     void SetUp() override {
-        installClock(&clock_);
-        panelLink().setProgressSink(nullptr);
+        InstantClockWindowTest::SetUp();
         installation_.start();
         // The service key alone brings the pages back.
         startWindow("[parametri]\nlingua=1\nservice=1\n[serial]\ncom1=" + installation_.ptyPath() +
                     "\ndefaults=0\n");
     }
     void TearDown() override {
-        WindowTest::TearDown();
+        InstantClockWindowTest::TearDown();
         installation_.stop();
-        panelLink().setProgressSink(nullptr);
-        installClock(nullptr);
     }
 
-    InstantPumpingClock clock_;
     sim::Installation installation_{sim::Scenario::fromJson(serviceScenario)};
 };
 

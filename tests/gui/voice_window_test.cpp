@@ -1,8 +1,8 @@
 // The voice board update as an installer runs it: the real window, its
 // settings file mapping COM 1 to the simulated demo installation, whose
 // voice board is of release 4.00, and the voice button.
+#include "instant_clock_window.h"
 #include "support/source_tree.h"
-#include "window_fixture.h"
 
 #include "app/clock.h"
 #include "images/catalogue.h"
@@ -20,38 +20,21 @@ using namespace MainWindowId;
 
 namespace {
 
-// The pauses of a procedure take no wall time, but the window still
-// processes what is pending at each, as with the program's own clock.
-class InstantPumpingClock : public Clock {
-  public:
-    void sleep(unsigned milliseconds) override {
-        processOnePendingEvent();
-        now_ += milliseconds;
-    }
-    std::uint64_t nowMs() override { return now_; }
-
-  private:
-    std::uint64_t now_ = 0;
-};
-
 constexpr std::uint32_t markerAddress = 0x41FFF0;
 
-class VoiceWindowTest : public WindowTest {
+class VoiceWindowTest : public InstantClockWindowTest {
   protected:
     void SetUp() override {
-        installClock(&clock_);
-        panelLink().setProgressSink(nullptr);
+        InstantClockWindowTest::SetUp();
         const auto demo = sourceTreeFile("sim/scenarios/demo.json");
         installation_ = std::make_unique<sim::Installation>(sim::Scenario::fromFile(demo));
         installation_->start();
         startWindow("[parametri]\nlingua=1\n[serial]\ncom1=" + installation_->ptyPath() + "\ndefaults=0\n");
     }
     void TearDown() override {
-        WindowTest::TearDown();
+        InstantClockWindowTest::TearDown();
         if (installation_)
             installation_->stop();
-        panelLink().setProgressSink(nullptr);
-        installClock(nullptr);
     }
 
     std::string marker() { return text(installation_->memory(254, 0, markerAddress, 4)); }
@@ -65,7 +48,6 @@ class VoiceWindowTest : public WindowTest {
         return count;
     }
 
-    InstantPumpingClock clock_;
     std::unique_ptr<sim::Installation> installation_;
 };
 

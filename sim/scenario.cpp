@@ -199,8 +199,8 @@ Scenario Scenario::fromJson(std::string_view source) {
     }
     allowOnly(root, "scenario",
               {"model", "release", "brand", "baud", "pace", "positionScramble", "status", "statusWord",
-               "layout", "programming", "memory", "devices", "faults", "description", "bootLoader", "hardware",
-               "gsmScenarios", "voiceBoard"});
+               "layout", "programming", "memory", "devices", "faults", "description", "bootLoader",
+               "hardware", "gsmScenarios", "voiceBoard"});
     Scenario s;
     if (root.contains("model"))
         s.modelCode = modelCodeOf(root["model"]);
@@ -247,16 +247,7 @@ Scenario Scenario::fromJson(std::string_view source) {
 }
 
 Scenario Scenario::fromFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError(path.string() + ": cannot be read");
-    std::stringstream content;
-    content << in.rdbuf();
-    try {
-        return fromJson(content.str());
-    } catch (const ScenarioError& e) {
-        throw ScenarioError(path.string() + ": " + e.what());
-    }
+    return scenario_json::parseFile(path.string(), [](const std::string& text) { return fromJson(text); });
 }
 
 } // namespace sim

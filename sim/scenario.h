@@ -5,24 +5,18 @@
 #include "sim/bytes.h"
 #include "sim/fault.h"
 #include "sim/gsm_scenario.h"
+#include "sim/scenario_error.h"
 #include "sim/voice/voice_board_config.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sim {
-
-// A scenario file that cannot be used; the message says where and why.
-class ScenarioError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // How the panel treats the position scramble that only the host's debug page uses.
 enum class PositionScramble {

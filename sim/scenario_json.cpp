@@ -3,6 +3,8 @@
 #include "sim/scenario.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace sim::scenario_json {
 
@@ -65,6 +67,15 @@ Bytes bytesOf(const json& value, const std::string& where) {
     if (!bytes)
         fail(where, "is not a string of hexadecimal byte pairs");
     return *bytes;
+}
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ScenarioError(path + ": cannot be read");
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 } // namespace sim::scenario_json

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "sim/bytes.h"
+#include "sim/scenario_error.h"
 
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Reading scenario values; every failure throws ScenarioError naming where and why.
 namespace sim::scenario_json {
@@ -27,5 +29,18 @@ std::string text(const json& value, const std::string& where);
 
 // A hexadecimal byte string, or {"ascii": "text"}.
 Bytes bytesOf(const json& value, const std::string& where);
+
+// The whole file; ScenarioError when it cannot be read.
+std::string fileContent(const std::string& path);
+
+// Parses a file with `parse` (text -> configuration), naming the file in any failure.
+template <class Parse> auto parseFile(const std::string& path, Parse&& parse) {
+    const std::string content = fileContent(path);
+    try {
+        return std::forward<Parse>(parse)(content);
+    } catch (const ScenarioError& e) {
+        throw ScenarioError(path + ": " + e.what());
+    }
+}
 
 } // namespace sim::scenario_json

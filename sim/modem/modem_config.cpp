@@ -3,9 +3,6 @@
 #include "sim/scenario.h"
 #include "sim/scenario_json.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace sim::modem {
 namespace {
 
@@ -94,16 +91,7 @@ ModemConfig modemConfigFromJson(std::string_view source) {
 }
 
 ModemConfig modemConfigFromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
-        throw ScenarioError(path + ": cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    try {
-        return modemConfigFromJson(content.str());
-    } catch (const ScenarioError& e) {
-        throw ScenarioError(path + ": " + e.what());
-    }
+    return scenario_json::parseFile(path, modemConfigFromJson);
 }
 
 } // namespace sim::modem

@@ -3,9 +3,6 @@
 #include "sim/scenario.h"
 #include "sim/scenario_json.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace sim::net {
 namespace {
 
@@ -80,16 +77,7 @@ BoardConfig olderBoardConfigFromJson(std::string_view source) {
 }
 
 BoardConfig olderBoardConfigFromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
-        throw ScenarioError(path + ": cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    try {
-        return olderBoardConfigFromJson(content.str());
-    } catch (const ScenarioError& e) {
-        throw ScenarioError(path + ": " + e.what());
-    }
+    return scenario_json::parseFile(path, olderBoardConfigFromJson);
 }
 
 } // namespace sim::net

@@ -1,0 +1,86 @@
+#include "net_lan_rig.h"
+
+#include "images/brand_table.h"
+#include "link/lan_link.h"
+#include "text/message_catalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace net_faults {
+namespace {
+
+constexpr const char* host = "127.0.0.1";
+// A frame's reply time-out: 5 s and 10 ms per byte (at most 128), the pause before it.
+constexpr std::uint64_t longestFrameMs = 3 + 5000 + 10 * 128;
+// Between two attempts: the pause after the close, the one before the reopen.
+constexpr std::uint64_t reconnectionMs = 500 + 1000;
+
+} // namespace
+
+LanRig::LanRig(bool boardUnlocked) {
+    sim::net::BoardConfig config;
+    config.kind = sim::net::BoardKind::Newer;
+    config.userName = userName;
+    config.password = password;
+    config.unlocked = boardUnlocked;
+    board_ = std::make_unique<sim::net::NetworkBoard>(panel_, config);
+
+    installClock(&clock_);
+    installPanelLink(&link_);
+    MessageCatalogue::select(MessageCatalogue::English);
+    selectBrand(1);
+    LanLink& lan = lanLink();
+    lan.setLoginNeeded(true);
+    lan.setBoard(host, board_->port(), password);
+    lan.setUserName(userName);
+    lan.setPassword(password);
+    link_.setLanTransport(&lan);
+    link_.setLanMode(true);
+    link_.setProgressSink(&sink_);
+    context_.lanMode = true;
+}
+
+LanRig::~LanRig() {
+    lanLink().close();
+    installPanelLink(nullptr);
+    installClock(nullptr);
+    board_.reset();
+}
+
+void LanRig::letProgramKnowTheUnlock() {
+    ASSERT_EQ(link_.open(1), 0);
+    link_.close();
+    ASSERT_TRUE(lanLink().unlocked());
+}
+
+void forgetProgramUnlock() {
+    LanLink& lan = lanLink();
+    lan.close();
+    lan.forgetUnlock();
+    lan.setLoginNeeded(false);
+    lan.setBoard("", 0, "");
+}
+
+std::vector<std::string> boxTexts(const ScriptedSink& sink) {
+    std::vector<std::string> texts;
+    for (const auto& q : sink.questions())
+        texts.push_back(q.text);
+    return texts;
+}
+
+std::string lastOutcome(const ScriptedSink& sink) {
+    std::string log = sink.logText();
+    while (!log.empty() && log.back() == '\n')
+        log.pop_back();
+    const std::size_t lineStart = log.rfind('\n');
+    std::string last = lineStart == std::string::npos ? log : log.substr(lineStart + 1);
+    if (!sink.questions().empty())
+        last += (last.empty() ? "" : " / box: ") + sink.questions().back().text;
+    return last;
+}
+
+std::uint64_t failedLanBlockMs(unsigned attempts) {
+    return attempts * longestFrameMs + (attempts - 1) * reconnectionMs;
+}
+
+} // namespace net_faults

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/procedure_context.h"
+#include "link/panel_link.h"
+#include "net_fault_clock.h"
+#include "sim/net/network_board.h"
+#include "sim/panel.h"
+#include "sim/scenario.h"
+#include "support/scripted_sink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net_faults {
+
+// The program's panel link in LAN mode behind a simulated newer network board
+// (user "admin", password "zimt") in front of a 704 panel at release 5.1, on
+// the matrix's clock. The program's LAN link is the process's own
+// (lanLink()), so its unlock carries over from one rig to the next as it
+// does between two procedures of the program; forgetProgramUnlock() clears it.
+class LanRig {
+  public:
+    static constexpr const char* userName = "admin";
+    static constexpr const char* password = "zimt";
+
+    explicit LanRig(bool boardUnlocked);
+    ~LanRig();
+    LanRig(const LanRig&) = delete;
+    LanRig& operator=(const LanRig&) = delete;
+
+    // Opens and closes the link once, so that the program knows the board unlocked
+    // (the board must be unlocked already): the procedure's frames then count from here.
+    void letProgramKnowTheUnlock();
+
+    sim::net::NetworkBoard& board() { return *board_; }
+    ScriptedSink& sink() { return sink_; }
+    ProcedureContext& context() { return context_; }
+    FaultClock& clock() { return clock_; }
+    // Plain frames the board has understood so far.
+    int frames() { return board_->counters().frames; }
+
+  private:
+    FaultClock clock_;
+    ScriptedSink sink_;
+    ProcedureContext context_;
+    sim::Scenario scenario_;
+    sim::Panel panel_{scenario_};
+    PanelLink link_;
+    std::unique_ptr<sim::net::NetworkBoard> board_;
+};
+
+// Lets the program's LAN link forget its unlock and board, and serial mode come back.
+void forgetProgramUnlock();
+
+// What a procedure showed: the boxes' texts, in order.
+std::vector<std::string> boxTexts(const ScriptedSink& sink);
+// The last line of the log (without its line end), or the last box when the log is empty.
+std::string lastOutcome(const ScriptedSink& sink);
+
+// The upper bound of one LAN block that fails on every attempt: each attempt's
+// reply time-out, the reconnection pauses between attempts.
+std::uint64_t failedLanBlockMs(unsigned attempts = 3);
+
+} // namespace net_faults

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kRestOfRequestMs = 2000;
-// A plain header is 8 bytes, a secure request at least 16: a locked board
-// that sees 8 bytes and then nothing has been sent a plain frame.
-constexpr int kSecondHalfMs = 300;
 constexpr std::size_t kBlock = 16;
 constexpr std::uint32_t kProbeAddress = 0xFED2;
 constexpr std::uint8_t kUnlockBank = 0xF9;
@@ -256,7 +253,7 @@ void NetworkBoard::serveSecure(Stream& stream) {
         Bytes request = readRequest(stream, wire::kHeaderSize);
         if (request.size() < wire::kHeaderSize)
             return;
-        const Bytes secondHalf = readRest(stream, kBlock - wire::kHeaderSize, kSecondHalfMs);
+        const Bytes secondHalf = readRest(stream, kBlock - wire::kHeaderSize, config_.secondHalfMs);
         if (secondHalf.empty()) {
             std::lock_guard lock(mutex_);
             ++counters_.plainFramesRefused;

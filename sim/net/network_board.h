@@ -36,6 +36,9 @@ struct BoardConfig {
     std::string userName = "admin";
     std::string password = "zimt";
     bool unlocked = false;
+    // A plain header is 8 bytes, a secure request at least 16: a locked board
+    // that sees 8 bytes and then nothing for this long has been sent a plain frame.
+    int secondHalfMs = 300;
     // What the newer board answers to the login probe.
     std::uint8_t probeAnswer = device_secrets::loginProbeAnswer;
     // Older board: its own firmware loader, reached by a command record first on a connection.

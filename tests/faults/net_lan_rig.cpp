@@ -23,6 +23,8 @@ LanRig::LanRig(bool boardUnlocked) {
     config.userName = userName;
     config.password = password;
     config.unlocked = boardUnlocked;
+    // A secure request's 16 bytes arrive together: the board need not wait long for its second half.
+    config.secondHalfMs = 50;
     board_ = std::make_unique<sim::net::NetworkBoard>(panel_, config);
 
     installClock(&clock_);
@@ -66,6 +68,13 @@ std::vector<std::string> boxTexts(const ScriptedSink& sink) {
     for (const auto& q : sink.questions())
         texts.push_back(q.text);
     return texts;
+}
+
+void expectBoxesBeginWith(const ScriptedSink& sink, const std::vector<std::string>& texts) {
+    const std::vector<std::string> shown = boxTexts(sink);
+    ASSERT_EQ(shown.size(), texts.size()) << ::testing::PrintToString(shown);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(shown[i].rfind(texts[i], 0), 0u) << shown[i];
 }
 
 std::string lastOutcome(const ScriptedSink& sink) {

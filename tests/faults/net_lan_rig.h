@@ -56,6 +56,9 @@ void forgetProgramUnlock();
 
 // What a procedure showed: the boxes' texts, in order.
 std::vector<std::string> boxTexts(const ScriptedSink& sink);
+// Expects the boxes shown to begin with these texts, in this order (the
+// program may add a line on what to do next).
+void expectBoxesBeginWith(const ScriptedSink& sink, const std::vector<std::string>& texts);
 // The last line of the log (without its line end), or the last box when the log is empty.
 std::string lastOutcome(const ScriptedSink& sink);
 

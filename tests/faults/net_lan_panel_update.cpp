@@ -31,22 +31,6 @@ const std::string retryQuestion =
     "Arvelo is not connected\nto the panel and that the connection cable is "
     "connected\n\nIf you answer No the device could be damaged";
 
-FaultKind simKind(NetFault f) {
-    switch (f) {
-    case NetFault::NoReply:
-        return FaultKind::NoReply;
-    case NetFault::WrongSum:
-        return FaultKind::BadChecksum;
-    case NetFault::LateReply:
-        return FaultKind::LateReply;
-    case NetFault::Dropped:
-    case NetFault::Refusal:
-    case NetFault::ServerGone:
-        break;
-    }
-    return FaultKind::HangUp;
-}
-
 // Raw packets of the boot loader: 40 kernel packets and the kernel start,
 // then 1024 flash packets. The middle of the transfers is flash packet 512
 // (offset 511 * 128).
@@ -104,16 +88,6 @@ const Reference& reference() {
     return measured;
 }
 
-// What every cell checks once the faulty run is over: the procedure ended
-// what it began, the connection is closed, its time stayed in its bound.
-void expectEndedWithin(LanRig& rig, const Run& run, std::uint64_t boundMs) {
-    EXPECT_FALSE(rig.sink().running()) << "the buttons stay locked";
-    EXPECT_EQ(rig.sink().beginCount(), rig.sink().endCount());
-    EXPECT_FALSE(lanLink().isConnected()) << "the connection stays open";
-    EXPECT_EQ(rig.sink().unansweredCount(), 0u) << "boxes the run did not show";
-    EXPECT_LE(run.ms, boundMs) << "ms on the clock, beyond the procedure's bound";
-}
-
 // The update runs again on a fault-free board (and panel) once the fault has gone.
 void expectSecondRunSucceeds(bool boardUnlocked) {
     LanRig rig(boardUnlocked);
@@ -152,11 +126,11 @@ void planFault(LanRig& rig, const UpdateCell& cell, int firstFrame) {
         if (cell.fault == NetFault::Refusal)
             board.relockAtLoaderPacket = middleFlashPacket;
         else
-            board.loaderPackets.add({simKind(cell.fault), middleFlashPacket, flashAttempts});
+            board.loaderPackets.add({simFaultKind(cell.fault), middleFlashPacket, flashAttempts});
     } else if (cell.fault == NetFault::Refusal) {
         board.relockAtFrame = frame;
     } else {
-        rig.board().addFault({simKind(cell.fault), frame, LanLink::blockAttempts});
+        rig.board().addFault({simFaultKind(cell.fault), frame, LanLink::blockAttempts});
     }
     rig.board().setBoardFaults(board);
 }
@@ -209,7 +183,7 @@ void runUpdateCell(const UpdateCell& cell) {
                 EXPECT_NE(rig.sink().logText().find(attempt), std::string::npos) << attempt;
             }
         }
-        expectEndedWithin(rig, run, bound);
+        expectEndedWithin(rig, run.ms, bound);
     }
     expectSecondRunSucceeds(true);
     forgetProgramUnlock();
@@ -252,7 +226,7 @@ BoardFaults loginFault(const LoginCell& cell) {
                                                            : BoardFaults::SecureExchange::Unlock;
     BoardFaults board;
     if (cell.fault != NetFault::Refusal)
-        board.secure.push_back({exchange, simKind(cell.fault)});
+        board.secure.push_back({exchange, simFaultKind(cell.fault)});
     else if (cell.moment == Moment::Beginning)
         board.refuseLogin = true;
     else
@@ -283,7 +257,7 @@ void runLoginCell(const LoginCell& cell) {
         EXPECT_EQ(rig.board().counters().unlocks, boardUnlocked ? 1 : 0);
         EXPECT_EQ(lanLink().unlocked(), unlockIgnored);
         EXPECT_EQ(box.find(LanRig::password), std::string::npos) << "the password shows";
-        expectEndedWithin(rig, run, ref.loginMs + failedSecureExchangeMs + failedLanBlockMs());
+        expectEndedWithin(rig, run.ms, ref.loginMs + failedSecureExchangeMs + failedLanBlockMs());
 
         // The board that took the unlock and stayed locked keeps the program
         // out until its unlock has run out: then the login works again.

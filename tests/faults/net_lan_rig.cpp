@@ -2,6 +2,7 @@
 
 #include "images/brand_table.h"
 #include "link/lan_link.h"
+#include "sim/bus/modelled_bus.h"
 #include "text/message_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ constexpr std::uint64_t reconnectionMs = 500 + 1000;
 
 } // namespace
 
-LanRig::LanRig(bool boardUnlocked) {
+LanRig::LanRig(bool boardUnlocked, const std::string& scenarioJson)
+    : scenario_(scenarioJson.empty() ? sim::Scenario{} : sim::Scenario::fromJson(scenarioJson)),
+      panel_(std::make_unique<sim::Panel>(scenario_)) {
+    if (!scenario_.busDevices.empty())
+        panel_->setDeviceBus(std::make_shared<sim::bus::ModelledBus>(scenario_.busDevices));
     sim::net::BoardConfig config;
     config.kind = sim::net::BoardKind::Newer;
     config.userName = userName;
@@ -25,7 +30,7 @@ LanRig::LanRig(bool boardUnlocked) {
     config.unlocked = boardUnlocked;
     // A secure request's 16 bytes arrive together: the board need not wait long for its second half.
     config.secondHalfMs = 50;
-    board_ = std::make_unique<sim::net::NetworkBoard>(panel_, config);
+    board_ = std::make_unique<sim::net::NetworkBoard>(*panel_, config);
 
     installClock(&clock_);
     installPanelLink(&link_);
@@ -61,6 +66,30 @@ void forgetProgramUnlock() {
     lan.forgetUnlock();
     lan.setLoginNeeded(false);
     lan.setBoard("", 0, "");
+}
+
+sim::FaultKind simFaultKind(NetFault fault) {
+    switch (fault) {
+    case NetFault::NoReply:
+        return sim::FaultKind::NoReply;
+    case NetFault::WrongSum:
+        return sim::FaultKind::BadChecksum;
+    case NetFault::LateReply:
+        return sim::FaultKind::LateReply;
+    case NetFault::Dropped:
+    case NetFault::Refusal:
+    case NetFault::ServerGone:
+        break;
+    }
+    return sim::FaultKind::HangUp;
+}
+
+void expectEndedWithin(LanRig& rig, std::uint64_t ms, std::uint64_t boundMs) {
+    EXPECT_FALSE(rig.sink().running()) << "the buttons stay locked";
+    EXPECT_EQ(rig.sink().beginCount(), rig.sink().endCount());
+    EXPECT_FALSE(lanLink().isConnected()) << "the connection stays open";
+    EXPECT_EQ(rig.sink().unansweredCount(), 0u) << "boxes the run did not show";
+    EXPECT_LE(ms, boundMs) << "ms on the clock, beyond the procedure's bound";
 }
 
 std::vector<std::string> boxTexts(const ScriptedSink& sink) {

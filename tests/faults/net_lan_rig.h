@@ -3,6 +3,7 @@
 #include "app/procedure_context.h"
 #include "link/panel_link.h"
 #include "net_fault_clock.h"
+#include "net_fault_kinds.h"
 #include "sim/net/network_board.h"
 #include "sim/panel.h"
 #include "sim/scenario.h"
@@ -16,16 +17,16 @@
 namespace net_faults {
 
 // The program's panel link in LAN mode behind a simulated newer network board
-// (user "admin", password "zimt") in front of a 704 panel at release 5.1, on
-// the matrix's clock. The program's LAN link is the process's own
-// (lanLink()), so its unlock carries over from one rig to the next as it
-// does between two procedures of the program; forgetProgramUnlock() clears it.
+// (user "admin", password "zimt") in front of a panel (by default a 704 at
+// release 5.1; or the scenario's, with its bus devices), on the matrix's clock. The program's LAN link is the
+// process's own (lanLink()), so its unlock carries over from one rig to the next as it does between two
+// procedures of the program; forgetProgramUnlock() clears it.
 class LanRig {
   public:
     static constexpr const char* userName = "admin";
     static constexpr const char* password = "zimt";
 
-    explicit LanRig(bool boardUnlocked);
+    explicit LanRig(bool boardUnlocked, const std::string& scenarioJson = "");
     ~LanRig();
     LanRig(const LanRig&) = delete;
     LanRig& operator=(const LanRig&) = delete;
@@ -46,13 +47,22 @@ class LanRig {
     ScriptedSink sink_;
     ProcedureContext context_;
     sim::Scenario scenario_;
-    sim::Panel panel_{scenario_};
+    std::unique_ptr<sim::Panel> panel_;
     PanelLink link_;
     std::unique_ptr<sim::net::NetworkBoard> board_;
 };
 
 // Lets the program's LAN link forget its unlock and board, and serial mode come back.
 void forgetProgramUnlock();
+
+// The simulated board's fault for a fault of the matrix: no reply, bad
+// checksum, late reply; the connection dropped for the others.
+sim::FaultKind simFaultKind(NetFault fault);
+
+// What every cell checks once the faulty run is over: the procedure ended
+// what it began, the connection is closed, its time on the clock stayed in
+// its bound.
+void expectEndedWithin(LanRig& rig, std::uint64_t ms, std::uint64_t boundMs);
 
 // What a procedure showed: the boxes' texts, in order.
 std::vector<std::string> boxTexts(const ScriptedSink& sink);

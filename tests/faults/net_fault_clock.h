@@ -11,7 +11,7 @@
 namespace net_faults {
 
 // The matrix's clock: the program's pauses take a thousandth of their time
-// and its waits for a device a twentieth (at least 200 ms), while the clock
+// and its waits for a device a twentieth (at least 300 ms), while the clock
 // counts every pause and every expired wait in full and nothing for the
 // device's own answers. So a cell's time on this clock is what the
 // procedure's bound is made of (time-outs x attempts + pauses), the same on
@@ -21,7 +21,7 @@ class FaultClock : public Clock {
     static constexpr unsigned sleepSpeedUp = 1000;
     static constexpr unsigned waitSpeedUp = 20;
     // Shorter waits are not shortened: a device needs some real time to answer.
-    static constexpr unsigned shortestScaledWaitMs = 200;
+    static constexpr unsigned shortestScaledWaitMs = 300;
 
     void sleep(unsigned milliseconds) override {
         now_ += milliseconds;

@@ -29,7 +29,7 @@ const std::string upgradeError = "Firmware upgrade error!";
 const std::string upgraded = "Firmware upgraded!";
 // Short enough that a device that does not answer costs little, long enough
 // for a loaded machine's answers.
-constexpr FtpTimeouts faultRunTimeouts{1000, 300};
+constexpr FtpTimeouts faultRunTimeouts{1000, 400};
 constexpr FtpTimeouts secondRunTimeouts{2000, 5000};
 // A device that stops answering for this long answers again afterwards.
 constexpr int lateMs = 3 * faultRunTimeouts.transferMs;

@@ -12,13 +12,11 @@
 
 #include <cctype>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 using namespace net_faults;
 using fault_matrix::Moment;
-using sim::FaultKind;
 using sim::net::BoardFaults;
 
 const std::string completedLine = "Update completed successfully!\n";

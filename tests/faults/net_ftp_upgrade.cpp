@@ -31,6 +31,10 @@ const std::string upgraded = "Firmware upgraded!";
 // for a loaded machine's answers.
 constexpr FtpTimeouts faultRunTimeouts{1000, 400};
 constexpr FtpTimeouts secondRunTimeouts{2000, 5000};
+// The device's unpacking and markers take real time: the pauses of the
+// upgrade's look-fors (50 rounds of 5 s) take a hundredth of theirs, so that
+// the device is still unpacking in the middle and done well before the end.
+constexpr unsigned pauseSpeedUp = 100;
 // A device that stops answering for this long answers again afterwards.
 constexpr int lateMs = 3 * faultRunTimeouts.transferMs;
 
@@ -153,7 +157,7 @@ std::chrono::milliseconds upgradeBound(const FtpTimeouts& timeouts) {
     constexpr int waitsPerSession = 12;
     constexpr std::uint64_t pausesMs = 2 * FtpLookFor::rounds * FtpLookFor::pauseMs + 400 * 1000;
     return std::chrono::milliseconds(sessions * (timeouts.connectMs + waitsPerSession * timeouts.transferMs) +
-                                     pausesMs / FaultClock::sleepSpeedUp);
+                                     pausesMs / pauseSpeedUp);
 }
 
 class FtpBoardUpgrade : public ::testing::TestWithParam<FtpCell> {};
@@ -163,7 +167,7 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
     fault_matrix::Cell matrixCell("FTP upgrade (board)", faultName(cell.fault), cell.moment);
     const Leftovers before = currentLeftovers();
     {
-        const InstalledFaultClock clock;
+        const InstalledFaultClock clock(pauseSpeedUp);
         FtpDeviceProcess device(deviceOptions(cell));
         ASSERT_TRUE(device.running()) << device.startFailure();
         device.writeFile("/etc/ethers", "");
@@ -213,7 +217,7 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
         EXPECT_LE(upgrade.took, upgradeBound(faultRunTimeouts)) << "beyond the upgrade's bound";
     }
     {
-        const InstalledFaultClock clock;
+        const InstalledFaultClock clock(pauseSpeedUp);
         FtpDeviceProcess device({.password = devicePassword});
         ASSERT_TRUE(device.running()) << device.startFailure();
         device.writeFile("/etc/ethers", "");

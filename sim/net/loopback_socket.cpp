@@ -5,8 +5,8 @@
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
-#include <thread>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sim::net {

@@ -63,8 +63,8 @@ FtpDeviceProcess::FtpDeviceProcess(const Options& options) : directory_(freshDir
     const std::string done = std::to_string(options.doneDelaySecs);
     std::vector<std::string> arguments = {
         "/usr/bin/python3", VESTA_FTP_DEVICE_SCRIPT, "--root", root,           "--password",
-        options.password,   "--unpack-delay",        unpack,   "--done-delay", done,
-        "--drop-upload-after", std::to_string(options.dropUploadAfterBytes)};
+        options.password,   "--unpack-delay",        unpack,   "--done-delay", done};
+    arguments.insert(arguments.end(), {"--drop-upload-after", std::to_string(options.dropUploadAfterBytes)});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

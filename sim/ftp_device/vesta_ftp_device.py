@@ -16,7 +16,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 # start trigger -> (package path, unpacked marker or None, done marker)
@@ -73,6 +73,21 @@ class Device:
             timer.cancel()
 
 
+def dropping_data_channel(limit, device):
+    """A data channel that drops the session once an upload has brought `limit` bytes."""
+
+    class DroppingDTPHandler(DTPHandler):
+        def handle_read(self):
+            super().handle_read()
+            if self.receive and not self._closed and self.tot_bytes_received >= limit:
+                device.record("dropped after %d bytes" % self.tot_bytes_received)
+                self.cmd_channel.close()
+
+        handle_read_event = handle_read  # the base class binds its own handle_read there
+
+    return DroppingDTPHandler
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--root", required=True, help="the device's file system: etc, tmp, var")
@@ -81,6 +96,8 @@ def main():
     parser.add_argument("--events", help="event file (default: ROOT/../device-events.txt)")
     parser.add_argument("--unpack-delay", type=float, default=1.0, help="seconds from trigger to unpacked marker")
     parser.add_argument("--done-delay", type=float, default=2.0, help="seconds from unpacked to done marker")
+    parser.add_argument("--drop-upload-after", type=int, default=0,
+                        help="bytes of an upload after which the device drops its connections (0: never)")
     args = parser.parse_args()
 
     root = os.path.realpath(args.root)
@@ -100,6 +117,8 @@ def main():
             device.received(file)
 
     Handler.authorizer = authorizer
+    if args.drop_upload_after > 0:
+        Handler.dtp_handler = dropping_data_channel(args.drop_upload_after, device)
     logging.basicConfig(level=logging.WARNING)
     server = FTPServer(("127.0.0.1", args.port), Handler)
     port = server.socket.getsockname()[1]

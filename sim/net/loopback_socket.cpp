@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sim::net {
@@ -46,6 +47,25 @@ Bytes Stream::read(std::size_t count, int timeoutMs) {
     }
     received.resize(got);
     return received;
+}
+
+bool Stream::closedWithin(int timeoutMs) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!peerClosed_) {
+        pollfd entry{socket_, POLLIN, 0};
+        if (::poll(&entry, 1, msLeft(deadline)) <= 0)
+            return false;
+        std::uint8_t next = 0;
+        const ssize_t n = ::recv(socket_, &next, 1, MSG_PEEK);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            peerClosed_ = true;
+        else if (n > 0) {
+            // Input waiting: the peer is still there; it stays unread.
+            std::this_thread::sleep_for(std::chrono::milliseconds(msLeft(deadline)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Stream::write(const Bytes& bytes) {

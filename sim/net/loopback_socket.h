@@ -22,6 +22,9 @@ class Stream {
     bool write(const Bytes& bytes);
     // True once a read has seen the peer close.
     bool peerClosed() const { return peerClosed_; }
+    // Waits up to `timeoutMs` without taking any input; true when the peer
+    // closed the connection meanwhile.
+    bool closedWithin(int timeoutMs);
 
   private:
     int socket_;

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kRestOfRequestMs = 2000;
-// A plain header is 8 bytes, a secure request at least 16: a locked board
-// that sees 8 bytes and then nothing has been sent a plain frame.
-constexpr int kSecondHalfMs = 300;
 constexpr std::size_t kBlock = 16;
 constexpr std::uint32_t kProbeAddress = 0xFED2;
 constexpr std::uint8_t kUnlockBank = 0xF9;
@@ -77,6 +74,12 @@ std::int64_t NetworkBoard::nowMs() const {
 void NetworkBoard::addFault(const Fault& fault) {
     std::lock_guard lock(mutex_);
     faults_.add(fault);
+}
+
+void NetworkBoard::setBoardFaults(BoardFaults faults) {
+    std::lock_guard lock(mutex_);
+    boardFaults_ = std::move(faults);
+    loaderPackets_ = 0;
 }
 
 bool NetworkBoard::listening() const {
@@ -186,7 +189,8 @@ void NetworkBoard::servePlain(Stream& stream) {
         // The panel's boot loader takes raw packets once the update has started.
         const auto readMore = [&](std::size_t n) { return readRest(stream, n, kRestOfRequestMs); };
         if (auto loaderReply = boot::bootLoaderExchange(panel_, mutex_, header, readMore)) {
-            if (!loaderReply->empty() && !stream.write(*loaderReply))
+            const std::optional<Bytes> reply = loaderReplyWithFault(stream, std::move(*loaderReply));
+            if (!reply || (!reply->empty() && !stream.write(*reply)))
                 return;
             continue;
         }
@@ -210,11 +214,19 @@ void NetworkBoard::servePlain(Stream& stream) {
             fault = faults_.forFrame(++counters_.frames);
             if (fault && fault->kind == FaultKind::HangUp)
                 return;
+            if (boardFaults_.relockAtFrame != 0 && counters_.frames >= boardFaults_.relockAtFrame) {
+                boardFaults_.relockAtFrame = 0;
+                unlocked_ = false;
+                ++counters_.plainFramesRefused;
+                return;
+            }
             if (!fault || fault->kind != FaultKind::NoReply)
                 reply = panel_.handle(*request);
         }
         if (!reply)
             continue;
+        if (fault && fault->kind == FaultKind::LateReply && stream.closedWithin(lateReplyMs()))
+            return;
         Bytes wireReply = applyFault(*reply, fault);
         if (isScrambled)
             wireReply = scrambled(wireReply, key);
@@ -241,7 +253,7 @@ void NetworkBoard::serveSecure(Stream& stream) {
         Bytes request = readRequest(stream, wire::kHeaderSize);
         if (request.size() < wire::kHeaderSize)
             return;
-        const Bytes secondHalf = readRest(stream, kBlock - wire::kHeaderSize, kSecondHalfMs);
+        const Bytes secondHalf = readRest(stream, kBlock - wire::kHeaderSize, config_.secondHalfMs);
         if (secondHalf.empty()) {
             std::lock_guard lock(mutex_);
             ++counters_.plainFramesRefused;
@@ -260,10 +272,12 @@ void NetworkBoard::serveSecure(Stream& stream) {
         }
         const std::uint32_t address = static_cast<std::uint32_t>(header[3] << 8 | header[4]);
         const std::size_t length = static_cast<std::size_t>(header[5] << 8 | header[6]);
+        std::optional<BoardFaults::SecureExchange> exchange;
         if (header[0] == 0x00 && address == kProbeAddress && header[2] == 0 && length == 1) {
             std::lock_guard lock(mutex_);
             ++counters_.loginProbes;
             answer.push_back(config_.probeAnswer);
+            exchange = BoardFaults::SecureExchange::Probe;
         } else if (header[0] == 0x01) {
             const std::size_t sealed = (wire::kHeaderSize + length) / kBlock * kBlock + kBlock;
             const Bytes rest = readRest(stream, sealed - kBlock, kRestOfRequestMs);
@@ -273,16 +287,21 @@ void NetworkBoard::serveSecure(Stream& stream) {
                                   header[2] == kUnlockBank && address == 0 && write->back() == 0x00;
             if (isUnlock) {
                 std::lock_guard lock(mutex_);
-                unlocked_ = true;
-                unlockTimeMs_ = nowMs();
-                ++counters_.unlocks;
+                exchange = BoardFaults::SecureExchange::Unlock;
+                if (!boardFaults_.ignoreUnlock) {
+                    unlocked_ = true;
+                    unlockTimeMs_ = nowMs();
+                    ++counters_.unlocks;
+                }
             } else if (write) {
                 passToPanel(header, Bytes(write->begin() + wire::kHeaderSize, write->end()));
             }
         } else if (header[0] == 0x00) {
             answer = passToPanel(header, {});
         }
-        if (!stream.write(crypto.seal(answer)))
+        const std::optional<Bytes> reply =
+            exchange ? secureReplyWithFault(stream, crypto, answer, *exchange) : crypto.seal(answer);
+        if (!reply || (!reply->empty() && !stream.write(*reply)))
             return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "sim/bytes.h"
 #include "sim/fault.h"
+#include "sim/net/board_faults.h"
 #include "sim/net/older_board_loader.h"
 #include "sim/panel.h"
 #include "src/images/device_secrets.h"
@@ -16,6 +17,7 @@
 
 namespace sim::net {
 
+class BoardCrypto;
 class Listener;
 class Stream;
 
@@ -34,6 +36,9 @@ struct BoardConfig {
     std::string userName = "admin";
     std::string password = "zimt";
     bool unlocked = false;
+    // A plain header is 8 bytes, a secure request at least 16: a locked board
+    // that sees 8 bytes and then nothing for this long has been sent a plain frame.
+    int secondHalfMs = 300;
     // What the newer board answers to the login probe.
     std::uint8_t probeAnswer = device_secrets::loginProbeAnswer;
     // Older board: its own firmware loader, reached by a command record first on a connection.
@@ -73,6 +78,8 @@ class NetworkBoard {
 
     // Faults on plain frames, numbered from 1 in the order the board understood them.
     void addFault(const Fault& fault);
+    // The board's own faults (replacing those set before); BoardFaults{} clears them.
+    void setBoardFaults(BoardFaults faults);
     // Moves the board's clock on (the unlock lifetime).
     void advanceClock(std::int64_t milliseconds) { clockOffsetMs_ += milliseconds; }
 
@@ -102,6 +109,12 @@ class NetworkBoard {
     Bytes readRequest(Stream& stream, std::size_t count);
     Bytes readRest(Stream& stream, std::size_t count, int timeoutMs);
     bool unlockedNow();
+    int lateReplyMs();
+    // The loader's reply as the raw-packet faults change it; nullopt: drop the connection.
+    std::optional<Bytes> loaderReplyWithFault(Stream& stream, Bytes reply);
+    // The secure reply as the fault for `exchange` changes it; nullopt: drop the connection.
+    std::optional<Bytes> secureReplyWithFault(Stream& stream, const BoardCrypto& crypto, const Bytes& answer,
+                                              BoardFaults::SecureExchange exchange);
     std::int64_t nowMs() const;
 
     Panel& panel_;
@@ -110,6 +123,8 @@ class NetworkBoard {
     BoardCounters counters_;
     std::vector<Bytes> transcripts_;
     FaultPlan faults_;
+    BoardFaults boardFaults_;
+    int loaderPackets_ = 0;
     OlderBoardLoader loader_;
     bool unlocked_;
     std::int64_t unlockTimeMs_ = 0;

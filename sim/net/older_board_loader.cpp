@@ -75,11 +75,13 @@ bool OlderBoardLoader::command(Stream& stream, const Bytes& record) {
         const std::uint8_t board[] = {'N', 'V', 'K', 0x01, 0x02};
         std::copy(std::begin(board), std::end(board), answer.begin());
         std::copy(identity_.begin(), identity_.end(), answer.begin() + 7);
-        answer[13] = static_cast<std::uint8_t>(sum8(answer.data(), 13) + (config_.queryBadSum ? 1 : 0));
+        const auto fault = faultFor(LoaderBlockFault::Phase::Query, 0);
+        const bool badSum = config_.queryBadSum || fault == LoaderBlockFault::Kind::WrongSum;
+        answer[13] = static_cast<std::uint8_t>(sum8(answer.data(), 13) + (badSum ? 1 : 0));
         phase_ = Phase::Loader;
         blocks_ = 0;
         sum_ = 0;
-        return stream.write(answer);
+        return this->answer(stream, answer, fault);
     }
     if (code == kSwitchOver && phase_ == Phase::AwaitSwitchOver) {
         phase_ = Phase::SwitchedOver;
@@ -121,12 +123,19 @@ bool OlderBoardLoader::block(Stream& stream, const Bytes& bytes) {
         record_.firmwareBlocks = blocks_;
     if (blocks_ == (firmware ? kFirmwareBlocks : kLoaderBlocks))
         phase_ = firmware ? Phase::AwaitClose : Phase::AwaitSwitchOver;
+    const std::uint8_t acknowledged = fault == LoaderBlockFault::Kind::WrongSum ? sum_ + 1 : sum_;
+    return answer(stream, {0x00, 0x00, 0x00, acknowledged}, fault);
+}
+
+bool OlderBoardLoader::answer(Stream& stream, const Bytes& bytes,
+                              std::optional<LoaderBlockFault::Kind> fault) const {
     if (fault == LoaderBlockFault::Kind::Close)
         return false;
     if (fault == LoaderBlockFault::Kind::Silence)
         return true;
-    const std::uint8_t acknowledged = fault == LoaderBlockFault::Kind::WrongSum ? sum_ + 1 : sum_;
-    return stream.write({0x00, 0x00, 0x00, acknowledged});
+    if (fault == LoaderBlockFault::Kind::Late && stream.closedWithin(config_.lateMs))
+        return false;
+    return stream.write(bytes);
 }
 
 } // namespace sim::net

@@ -12,13 +12,14 @@ namespace sim::net {
 class Stream;
 
 // A block the older board's loader answers wrongly: block `block` (from 0) of
-// the loader phase or of the firmware phase.
+// the loader phase or of the firmware phase, or the answer to the query.
 struct LoaderBlockFault {
-    enum class Phase { Loader, Firmware };
+    enum class Phase { Loader, Firmware, Query };
     enum class Kind {
-        WrongSum, // the acknowledgement's byte 3 is the running sum plus one
+        WrongSum, // the acknowledgement's byte 3 is the running sum plus one (the query's sum: plus one)
         Silence,  // no acknowledgement at all
         Close,    // the board closes the connection instead of answering
+        Late,     // the answer comes lateMs later, unless the connection closed before
     };
     Phase phase = Phase::Loader;
     int block = 0;
@@ -34,6 +35,7 @@ struct OlderLoaderConfig {
     enum class SwitchOver { Answer, Close, OtherAnswer };
     SwitchOver switchOver = SwitchOver::Answer;
     std::vector<LoaderBlockFault> faults;
+    int lateMs = 2000;
 };
 
 // What the older board's loader received, for byte-by-byte comparison.
@@ -71,6 +73,8 @@ class OlderBoardLoader {
 
     bool command(Stream& stream, const Bytes& record);
     bool block(Stream& stream, const Bytes& bytes);
+    // Sends an answer, or not, as the fault for it says; false when the connection is to be dropped.
+    bool answer(Stream& stream, const Bytes& bytes, std::optional<LoaderBlockFault::Kind> fault) const;
     std::optional<LoaderBlockFault::Kind> faultFor(LoaderBlockFault::Phase phase, int block) const;
 
     OlderLoaderConfig config_;

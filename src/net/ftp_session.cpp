@@ -97,6 +97,16 @@ bool FtpSession::step(bool succeeded, const char* what) {
     return succeeded;
 }
 
+bool FtpSession::confirmed(const char* what) {
+    // ftplib's put and get do not look at the device's closing reply of the
+    // transfer: a device that hangs up before it leaves the opening "150" in place.
+    const std::string reply = lastResponse(control_);
+    if (reply.rfind('2', 0) == 0)
+        return true;
+    failure_ = std::string(what) + " not confirmed by the device (its last reply: " + reply + ")";
+    return false;
+}
+
 bool FtpSession::login(const std::string& user, const std::string& password) {
     return step(control_ && FtpLogin(user.c_str(), password.c_str(), control_), "Login");
 }
@@ -113,11 +123,13 @@ bool FtpSession::put(const std::string& localPath, const std::string& remoteName
         return false;
     }
     std::fclose(file);
-    return step(control_ && FtpPut(localPath.c_str(), remoteName.c_str(), mode, control_), "Upload");
+    return step(control_ && FtpPut(localPath.c_str(), remoteName.c_str(), mode, control_), "Upload") &&
+           confirmed("Upload");
 }
 
 bool FtpSession::get(const std::string& localPath, const std::string& remoteName, char mode) {
-    return step(control_ && FtpGet(localPath.c_str(), remoteName.c_str(), mode, control_), "Download");
+    return step(control_ && FtpGet(localPath.c_str(), remoteName.c_str(), mode, control_), "Download") &&
+           confirmed("Download");
 }
 
 bool FtpSession::listNames(const std::string& outputPath) {

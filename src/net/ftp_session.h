@@ -34,6 +34,8 @@ class FtpSession {
 
   private:
     bool step(bool succeeded, const char* what);
+    // Whether the device confirmed the transfer just made ("2xx" after it).
+    bool confirmed(const char* what);
 
     FtpTimeouts timeouts_;
     FtpSocketLimits limits_;

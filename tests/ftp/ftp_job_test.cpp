@@ -70,6 +70,29 @@ TEST_F(FtpJobTest, PutSendsTheFileByteForByteIntoTheFlaggedDirectory) {
     EXPECT_TRUE(device.exists("/tmp/reset"));
 }
 
+TEST(FtpJobDroppedUpload, AnUploadTheDeviceDoesNotConfirmFails) {
+    // The device takes every byte, then hangs up before its closing reply.
+    const std::size_t size = 200000;
+    FtpDeviceProcess device({.dropUploadAfterBytes = static_cast<long>(size)});
+    ASSERT_TRUE(device.running()) << device.startFailure();
+    FtpScratchDirectory scratch;
+    ASSERT_TRUE(scratch.create());
+    std::ofstream(scratch.file("NVR_UPGRADE.pkg"), std::ios::binary) << std::string(size, 'x');
+    ManualClock clock;
+    installClock(&clock);
+    FtpJob put;
+    put.kind = FtpJobKind::Put;
+    put.target = {"127.0.0.1", device.portText(), "t4kv8prz2", "t4kv8prz2", {2000, 5000}};
+    put.remoteName = "NVR_UPGRADE.pkg";
+    put.localPath = scratch.file(put.remoteName);
+    put.scratchDirectory = scratch.path();
+    const std::atomic<bool> notCancelled{false};
+    const FtpJobResult result = runFtpJob(put, notCancelled);
+    installClock(nullptr);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_NE(result.failure.find("not confirmed"), std::string::npos) << result.failure;
+}
+
 TEST_F(FtpJobTest, PutOfAMissingLocalFileFails) {
     const FtpJobResult result = runFtpJob(job(FtpJobKind::Put, "NVR_UPGRADE.pkg", 0), notCancelled);
     EXPECT_FALSE(result.succeeded);

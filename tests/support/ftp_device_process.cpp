@@ -64,6 +64,7 @@ FtpDeviceProcess::FtpDeviceProcess(const Options& options) : directory_(freshDir
     std::vector<std::string> arguments = {
         "/usr/bin/python3", VESTA_FTP_DEVICE_SCRIPT, "--root", root,           "--password",
         options.password,   "--unpack-delay",        unpack,   "--done-delay", done};
+    arguments.insert(arguments.end(), {"--drop-upload-after", std::to_string(options.dropUploadAfterBytes)});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -93,6 +94,7 @@ FtpDeviceProcess::FtpDeviceProcess(const Options& options) : directory_(freshDir
 
 FtpDeviceProcess::~FtpDeviceProcess() {
     if (pid_ > 0) {
+        kill(pid_, SIGCONT); // a stopped device would not take the SIGTERM
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -126,4 +128,9 @@ std::vector<std::string> FtpDeviceProcess::events() const {
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
     return lines;
+}
+
+void FtpDeviceProcess::signal(int number) const {
+    if (pid_ > 0)
+        kill(pid_, number);
 }

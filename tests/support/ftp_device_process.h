@@ -18,6 +18,8 @@ class FtpDeviceProcess {
         // Short, so that a look-for on a test clock (50 rounds of 5 ms) sees the markers.
         double unpackDelaySecs = 0.05;
         double doneDelaySecs = 0.05;
+        // The device drops its connections once an upload has brought this many bytes; 0: never.
+        long dropUploadAfterBytes = 0;
     };
 
     FtpDeviceProcess();
@@ -39,6 +41,9 @@ class FtpDeviceProcess {
     std::vector<std::uint8_t> read(const std::string& devicePath) const;
     // What the device did, one line each: "received /tmp/reset", "marker /tmp/X", "reset".
     std::vector<std::string> events() const;
+    // Sends the device's process a signal (SIGSTOP, SIGCONT, SIGKILL: the
+    // device hangs, comes back, is gone); the destructor still reaps it.
+    void signal(int number) const;
 
   private:
     std::filesystem::path directory_;

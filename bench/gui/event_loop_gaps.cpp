@@ -3,10 +3,20 @@
 // panel but absent from its bus (no isolators either), and prints the
 // longest time the window's event loop went without a turn during each:
 // the window's "not responding" risk. The goal is under 100 ms everywhere.
+// Beside it: how much of that gap the window's thread spent waiting for a
+// processor (the machine's other work), and the longest gap less that wait,
+// which is what the program itself holds the loop.
+// The window runs in service mode, so that the Debug and "Comandi" pages are
+// there; the network boards and the FTP devices are a port on 127.0.0.1 that
+// never answers (BenchDialogs gives the dialogs its address).
 // Needs a display: scripts/bench-event-loop-gaps runs it under Xvfb.
 //   event_loop_gaps [control id ...]   (default: every procedure of the table)
+// With VESTA_GAP_STACKS=<ms> in the environment it also prints, whenever the
+// loop is that late, the functions the window's thread is in.
 
+#include "bench_dialogs.h"
 #include "event_loop_probe.h"
+#include "stall_sampler.h"
 
 #include "app/clock.h"
 #include "link/panel_link.h"
@@ -20,12 +30,14 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -56,11 +68,11 @@ void clickControl(vesta_updateFrame& frame, wxWindowID id) {
     frame.GetEventHandler()->ProcessEvent(event);
 }
 
-void measure(const ProcedureEntry& entry, const std::filesystem::path& directory) {
+void measure(const ProcedureEntry& entry, const std::filesystem::path& directory, const SilentBoard& board) {
     sim::Installation installation(sim::Scenario::fromJson(absentDevicesScenario));
     installation.start();
     std::ofstream(directory / "vesta_update.fc")
-        << "[parametri]\nlingua=1\n[serial]\ndefaults=0\ncom1=" << installation.ptyPath() << "\n";
+        << "[parametri]\nlingua=1\nservice=1\n[serial]\ndefaults=0\ncom1=" << installation.ptyPath() << "\n";
 
     MessageCatalogue::select(MessageCatalogue::Italian);
     auto* frame = new vesta_updateFrame(nullptr);
@@ -68,13 +80,25 @@ void measure(const ProcedureEntry& entry, const std::filesystem::path& directory
     wxTheApp->Yield(true);
     const std::string label = labelOf(wxWindow::FindWindowById(entry.controlId, frame));
 
-    AnswerEveryBox boxes;
+    BenchDialogs dialogs(board.port());
+    std::optional<StallSampler> sampler;
+    wxTimer turns;
+    if (const char* thresholdMs = std::getenv("VESTA_GAP_STACKS")) {
+        std::fprintf(stderr, "=== %d %s\n", entry.controlId, label.c_str());
+        sampler.emplace(static_cast<unsigned>(std::atoi(thresholdMs)));
+        turns.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sampler->turned(); });
+        turns.Start(5);
+    }
     const auto start = std::chrono::steady_clock::now();
-    const double gap = longestEventLoopGapMs([&] { clickControl(*frame, entry.controlId); });
+    const EventLoopGaps gaps = measureEventLoopGaps([&] { clickControl(*frame, entry.controlId); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%5d  %-32s longest gap %6.0f ms  (ran %6.1f s, %zu boxes)\n", entry.controlId, label.c_str(),
-                gap, seconds, boxes.texts().size());
+    std::printf("%5d  %-32s longest gap %5.0f ms (%4.0f waiting for a processor), own %4.0f ms"
+                "  (ran %5.1f s, %zu boxes)\n",
+                entry.controlId, label.c_str(), gaps.longestMs, gaps.waitingForProcessorMs, gaps.longestOwnMs,
+                seconds, dialogs.boxTexts().size());
     std::fflush(stdout);
+    turns.Stop();
+    sampler.reset();
 
     frame->Destroy();
     wxTheApp->Yield(true);
@@ -111,9 +135,12 @@ int main(int argc, char** argv) {
     EventPumpingClock clock;
     installClock(&clock);
     std::printf("Longest event-loop gap per procedure, devices absent (20 ms timer)\n");
+    std::fflush(stdout);
+    // The entries without a procedure are the FTP upgrade dialogs, which the window runs itself.
+    const SilentBoard board;
     for (const ProcedureEntry& entry : procedureTable())
-        if (entry.run && (wanted.empty() || wanted.count(entry.controlId)))
-            measure(entry, directory);
+        if (wanted.empty() || wanted.count(entry.controlId))
+            measure(entry, directory, board);
     installClock(nullptr);
 
     std::filesystem::current_path("/");

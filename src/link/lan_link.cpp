@@ -11,6 +11,7 @@
 namespace {
 
 constexpr unsigned pauseAfterCloseMs = 500;
+constexpr unsigned pauseBeforeReconnectMs = 1000;
 constexpr unsigned pauseAfterGreetingMs = 100;
 constexpr unsigned boardSwitchOverMs = 10'000;
 constexpr unsigned pauseBeforeRebootMs = 3000;
@@ -46,15 +47,29 @@ void LanLink::expireUnlock() {
         unlocked_ = false;
 }
 
-int LanLink::open() {
-    if (loginNeeded_ && !unlocked_)
-        return openWithLogin(host_, userName_, password_, port_);
-    // The newer board takes no greeting: its password never goes out in clear.
-    return open(host_, loginNeeded_ ? std::string() : greeting_, port_);
+int LanLink::open(int) {
+    const int result = loginNeeded_ && !unlocked_
+                           ? openWithLogin(host_, userName_, password_, port_)
+                           // The newer board takes no greeting: its password never goes out in clear.
+                           : open(host_, loginNeeded_ ? std::string() : greeting_, port_);
+    openError_ = result != 0 ? lastError_ : LinkError{};
+    return result;
+}
+
+LinkTarget LanLink::target(int) const {
+    if (host_.empty())
+        return {};
+    return {LinkTarget::Kind::NetworkHost, host_};
 }
 
 void LanLink::close() {
     connection_.close();
+}
+
+bool LanLink::recover(RecoveryFor) {
+    close();
+    sleepMs(pauseBeforeReconnectMs);
+    return open(host_, greeting_, port_) == 0;
 }
 
 int LanLink::open(const std::string& host, const std::string& greeting, int port) {
@@ -90,7 +105,7 @@ bool LanLink::boardAnswers() {
     // A board that keeps the plain protocol closed is the normal case here,
     // not a transfer error: the link's error flag stays as it is.
     bool probeFailed = false;
-    const LanBlockContext context{.sink = nullptr, .use128ByteFrames = false, .errorFlag = probeFailed};
+    const BlockContext context{.errorFlag = probeFailed};
     return readBlock(modelCode.data(), modelCodeRegister, modelCode.size(), registerBank, 0, context) == 0;
 }
 

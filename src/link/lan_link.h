@@ -1,20 +1,32 @@
 #pragma once
 
-#include "link/frame_exchange.h"
-#include "link/lan_transport.h"
+#include "link/link_transport.h"
 #include "link/tcp_connection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+// The LAN's rules: no position scramble, 66- or 128-byte frames, three
+// attempts per block frame and four per extended-read frame, reconnecting
+// before each further attempt; a failed block gives 0xFF.
+inline constexpr TransportRules lanTransportRules{.frames = lanFrameRules,
+                                                  .frameSizes = lanFrameSizes,
+                                                  .retries = lanRetryRules,
+                                                  .positionScramble = false,
+                                                  .blockFrameAttempts = 3,
+                                                  .extendedReadAttempts = 4,
+                                                  .blockFailure = 0xFF,
+                                                  .extendedReadFailure = 0xFF};
 
 // The panel link over the panel's network board: one plain TCP connection
 // whose frames are XORed with the brand's link key, plus the unlock of the
 // newer board through the secure channel. One per process (lanLink()), used
 // on the user-interface thread only.
-class LanLink : public LanTransport {
+class LanLink final : public LinkTransport {
   public:
+    LanLink() : LinkTransport(lanTransportRules) {}
+
     // Lengths the link state holds; the dialogs refuse longer entries.
     static constexpr std::size_t maxHostLength = 249;
     static constexpr std::size_t maxGreetingLength = 49;
@@ -28,13 +40,11 @@ class LanLink : public LanTransport {
     static constexpr int loginFailed = 1;
     static constexpr int unlockFailed = 100;
     // Result of a block whose frame failed.
-    static constexpr int blockFailed = 0xFF;
+    static constexpr int blockFailed = lanTransportRules.blockFailure;
 
     static constexpr int connectTimeoutMs = 3000;
     static constexpr int greetingMaxSent = 16;
     static constexpr std::uint64_t unlockLifetimeMs = 600'000;
-    static constexpr std::uint8_t blockAttempts = 3;
-    static constexpr std::uint8_t extendedReadAttempts = 4;
 
     // --- the board, as the settings file and the dialogs give it --------------
     const std::string& host() const { return host_; }
@@ -60,25 +70,18 @@ class LanLink : public LanTransport {
     // next open logs in again.
     void expireUnlock();
 
-    // --- the transport PanelLink forwards to in LAN mode ---------------------------
+    // --- the transport PanelLink uses in LAN mode ------------------------------------
     // Logs in first when the newer board is not unlocked; otherwise connects
-    // with the kept host, greeting and port. 0 on success.
-    int open() override;
+    // with the kept host, greeting and port. The COM number is ignored. 0 on success.
+    int open(int comPort) override;
     void close() override;
-    std::string openFailureText() const override { return lastError_.reason; }
-    std::string remoteHost() const override { return host_; }
-    LinkError lastError() const override { return lastError_; }
-    const LinkTrace* trace() const override { return &trace_; }
-    int readFrame(std::uint8_t* destination, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
-                  std::uint8_t page) override;
-    int writeFrame(const std::uint8_t* data, std::uint32_t address, std::uint16_t length, std::uint8_t bank,
-                   std::uint8_t page) override;
-    int readBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
-                  std::uint8_t page, const LanBlockContext& context) override;
-    int writeBlock(const std::uint8_t* data, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
-                   std::uint8_t page, const LanBlockContext& context) override;
-    int readExtendedBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length,
-                          std::uint8_t device, const LanBlockContext& context) override;
+    // Closes, waits and connects again to the kept board; true when connected.
+    bool recover(RecoveryFor frame) override;
+    ByteStream* stream() override { return &connection_; }
+    const LinkError& openError() const override { return openError_; }
+    LinkTarget target(int comPort) const override;
+    // Why the last connection, frame or login failed, in words the user can act on.
+    std::string openFailureText() const { return lastError_.reason; }
 
     // --- operations of the procedures that speak to the board directly ----------
     // Connects and sends the greeting's first word (at most 16 characters):
@@ -104,10 +107,6 @@ class LanLink : public LanTransport {
     const std::string& lastFailure() const { return lastError_.reason; }
 
   private:
-    // Tries a frame up to `attempts` times, reconnecting before each further attempt.
-    int withReconnection(std::uint8_t attempts, bool& errorFlag, const std::function<bool()>& attempt);
-    // Closes, waits and connects again to the kept board; true when connected.
-    bool reconnect();
     // Reads the panel's model code through a block read: does the board let
     // the plain protocol through?
     bool boardAnswers();
@@ -123,9 +122,7 @@ class LanLink : public LanTransport {
     bool unlocked_ = false;
     std::uint64_t unlockTimeMs_ = 0;
     bool addressConfirmed_ = false;
-    LinkError lastError_;
-    LinkTrace trace_;
-    FrameExchange frames_{lanFrameRules, trace_, lastError_};
+    LinkError openError_;
 };
 
 // The program's LAN link.

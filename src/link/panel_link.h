@@ -1,35 +1,36 @@
 #pragma once
 
 #include "link/com_port_map.h"
-#include "link/frame_exchange.h"
 #include "link/link_error.h"
+#include "link/link_target.h"
 #include "link/link_trace.h"
-#include "link/serial_port.h"
+#include "link/link_transport.h"
+#include "link/serial_transport.h"
+#include "link/unavailable_transport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
-class LanTransport;
-struct LanBlockContext;
 class ProgressSink;
 
 // The one way every procedure talks to a control panel and, through it, to
 // the devices on its bus: open, framed reads and writes, blocks split into
 // frames with retries and progress, and a few command helpers. Over the COM
-// port, or over the LAN transport while LAN mode is on.
+// port, or over the LAN transport while LAN mode is on: the operations are
+// the transport's, written once (LinkTransport); the link chooses which
+// transport carries them and keeps the state the procedures share.
 //
 // Every operation returns 0 on success and a small non-zero value on failure.
 // The program uses one process-wide link, panelLink(); tests make their own.
 class PanelLink {
   public:
-    static constexpr std::uint8_t defaultRetries = 10;
-    static constexpr int normalBaud = 57600;
-    static constexpr int highSpeedBaud = 115200;
-    static constexpr int slowBaud = 19200;
+    static constexpr std::uint8_t defaultRetries = BlockContext::defaultFrameAttempts;
+    static constexpr int normalBaud = SerialTransport::normalBaud;
+    static constexpr int highSpeedBaud = SerialTransport::highSpeedBaud;
+    static constexpr int slowBaud = SerialTransport::slowBaud;
 
     PanelLink();
     ~PanelLink();
@@ -61,7 +62,8 @@ class PanelLink {
                   std::uint8_t page, bool positionScramble = false);
     int writeBlock(const std::uint8_t* data, std::uint32_t address, std::uint32_t length, std::uint8_t bank,
                    std::uint8_t page, bool positionScramble = false);
-    // 24-bit addressed read of a device (the GSM communicator) in 20-byte frames. 0 or -1.
+    // 24-bit addressed read of a device (the GSM communicator) in 20-byte frames:
+    // 0, or non-zero (-1 on the serial line, the LAN transport's own code in LAN mode).
     int readExtendedBlock(std::uint8_t* destination, std::uint32_t address, std::uint32_t length,
                           std::uint8_t device);
 
@@ -101,12 +103,12 @@ class PanelLink {
     void clearErrorFlag() { errorFlag_ = false; }
 
     // Set by a successful serial open, cleared by close.
-    bool isOpen() const { return linkOpen_; }
-    int portNumber() const { return portNumber_; }
+    bool isOpen() const { return serial_.linkOpen(); }
+    int portNumber() const { return serial_.portNumber(); }
 
     // 115200 baud and 768-byte frames from the next open on; never saved.
-    bool highSpeed() const { return highSpeed_; }
-    void setHighSpeed(bool on) { highSpeed_ = on; }
+    bool highSpeed() const { return serial_.highSpeed(); }
+    void setHighSpeed(bool on) { serial_.setHighSpeed(on); }
 
     // The two frame-size flags of the panel identification: release 3.0 or
     // later identified (100-byte frames for banks 0, 254, 255) and 128-byte
@@ -115,7 +117,7 @@ class PanelLink {
     void setReleaseFlag() { releaseFlag_ = true; }
     bool use128ByteFrames() const { return use128ByteFrames_; }
     void set128ByteFrames(bool on) { use128ByteFrames_ = on; }
-    // Data bytes per frame a block of this bank would use now.
+    // Data bytes per frame a block of this bank would use now on the transport in use.
     std::uint16_t frameSizeFor(std::uint8_t bank) const;
 
     // The "Lan" check box of the main window.
@@ -123,7 +125,7 @@ class PanelLink {
     void setLanMode(bool on) { lanMode_ = on; }
     // The LAN transport; none until the program installs one, and then LAN
     // mode fails with lanUnavailableText. The caller keeps ownership.
-    void setLanTransport(LanTransport* transport) { lan_ = transport; }
+    void setLanTransport(LinkTransport* transport) { lan_ = transport; }
 
     // Where the gauge and the event pump are; none means no progress at all.
     // The caller keeps ownership.
@@ -131,54 +133,45 @@ class PanelLink {
     ProgressSink* progressSink() const { return sink_; }
 
     // COM numbers to devices; read from the settings file at each open until one is set here.
-    void setPortMap(ComPortMap map) { portMap_ = std::move(map); }
+    void setPortMap(ComPortMap map) { serial_.setPortMap(std::move(map)); }
     // The device an open of COM `port` would reach now; none when the number names nothing.
-    std::optional<std::string> devicePath(int port) const;
-    const LanTransport* lanTransport() const { return lan_; }
+    std::optional<std::string> devicePath(int port) const { return serial_.devicePath(port); }
+    // What an open of COM `port` would reach now on the transport in use.
+    LinkTarget target(int port) const { return transport().target(port); }
 
     // Why the last open failed, in words the user can act on (device, OS
     // reason, remedy); empty after a successful open.
-    const std::string& openFailureText() const { return openError_.reason; }
+    const std::string& openFailureText() const { return openError().reason; }
     // The same as an error of the link: kind and text.
-    const LinkError& openError() const { return openError_; }
+    const LinkError& openError() const { return lastOpened_->openError(); }
 
     // Why the last frame failed (no answer, short answer, checksum), for a support trace.
-    const std::string& lastFailure() const { return frameError_.reason; }
+    std::string lastFailure() const { return lastError().reason; }
     // The last frame failure of the transport in use (serial or LAN); none when nothing failed.
-    LinkError lastError() const;
-    // The last frames exchanged over the serial line.
-    const LinkTrace& trace() const { return trace_; }
+    LinkError lastError() const { return transport().lastError(); }
+    // The last frames exchanged over the transport in use.
+    const LinkTrace& trace() const { return transport().trace(); }
     // The last exchange that failed on the transport in use, or nullptr.
-    const TraceEntry* lastFailedExchange() const;
+    const TraceEntry* lastFailedExchange() const { return trace().lastFailure(); }
 
     static constexpr const char* lanUnavailableText = "LAN link is not available in this build";
 
   private:
-    enum class ReopenWith { Open, OpenSlow };
+    // The serial line, or the LAN transport while LAN mode is on.
+    LinkTransport& transport();
+    const LinkTransport& transport() const;
+    FrameSizeFlags frameSizeFlags() const;
+    // What a block operation takes from the link; hands the caller's attempt count to it.
+    BlockContext blockContext(bool positionScramble);
 
-    int openSerial(int port, int baud);
-    // Drops the port and opens it again as it was opened last, with the pauses around; true when open.
-    bool recoverPort(ReopenWith with);
-    // Runs one frame up to `attempts` times, dropping and reopening the port after each failure.
-    int withRetries(std::uint8_t attempts, ReopenWith reopenWith, const std::function<bool()>& attempt);
-    ByteStream* stream();
-    LanBlockContext lanContext();
-    int lanUnavailable();
-
-    std::optional<SerialPort> port_;
-    std::optional<ComPortMap> portMap_;
-    LanTransport* lan_ = nullptr;
+    SerialTransport serial_;
+    UnavailableTransport noLan_;
+    LinkTransport* lan_ = nullptr;
+    // The transport whose open failure the user is told about.
+    const LinkTransport* lastOpened_ = &serial_;
     ProgressSink* sink_ = nullptr;
-    LinkError openError_;
-    LinkError frameError_;
-    LinkTrace trace_;
-    FrameExchange frames_{serialFrameRules, trace_, frameError_};
-    int portNumber_ = 0;
-    ReopenWith reopenWith_ = ReopenWith::Open;
     std::uint8_t retries_ = defaultRetries;
     bool errorFlag_ = false;
-    bool linkOpen_ = false;
-    bool highSpeed_ = false;
     bool lanMode_ = false;
     bool releaseFlag_ = false;
     bool use128ByteFrames_ = false;

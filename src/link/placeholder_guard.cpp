@@ -1,7 +1,6 @@
 #include "link/placeholder_guard.h"
 
 #include "images/placeholder_items.h"
-#include "link/lan_transport.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
@@ -79,14 +78,5 @@ bool firmwareMayBeSent(ProgressSink& sink, std::span<const FirmwareImage> images
 }
 
 LinkTarget panelLinkTarget(const PanelLink& link, int port) {
-    if (link.lanMode()) {
-        const LanTransport* lan = link.lanTransport();
-        if (!lan || lan->remoteHost().empty())
-            return {};
-        return {LinkTarget::Kind::NetworkHost, lan->remoteHost()};
-    }
-    const std::optional<std::string> device = link.devicePath(port);
-    if (!device)
-        return {};
-    return {LinkTarget::Kind::SerialDevice, *device};
+    return link.target(port);
 }

@@ -3,7 +3,6 @@
 #include "app/progress_sink.h"
 #include "devices/power_supply_mailbox.h"
 #include "link/lan_link.h"
-#include "link/lan_transport.h"
 #include "link/panel_link.h"
 #include "link/secure_channel.h"
 #include "service/debug_input.h"
@@ -98,7 +97,9 @@ int olderBoardTransfer(Direction direction, const DebugTarget& target, std::uint
     if (lan.open(target.board.host, "", *port) == 0) {
         PanelLink& link = panelLink();
         bool errorFlag = false;
-        const LanBlockContext context{&sink, link.use128ByteFrames(), errorFlag};
+        const BlockContext context{.sink = &sink,
+                                   .frameSizes = FrameSizeFlags{.use128ByteFrames = link.use128ByteFrames()},
+                                   .errorFlag = errorFlag};
         result = direction == Direction::Read
                      ? lan.readBlock(bytes, address, count, target.bank, target.page, context)
                      : lan.writeBlock(bytes, address, count, target.bank, target.page, context);

@@ -82,11 +82,10 @@ void WindowProgressSink::setRange(int range) {
 void WindowProgressSink::beginProcedure() {
     procedureBegun_ = true;
     setProcedureButtonsEnabled(false);
-    for (wxButton* button : page_.procedureButtons()) {
-        button->Refresh();
-        button->Update();
-    }
-    repaintWindow();
+    // The repaint of the disabled buttons is among the events processed here.
+    // A forced repaint waits for the display server: one per button held the
+    // event loop for all of them in a row, so only the last one is forced.
+    window_.Refresh();
     for (int i = 0; i < maxEventsAtBegin && processOnePendingEvent(); ++i) {
     }
     repaintWindow();

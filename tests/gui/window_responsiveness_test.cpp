@@ -89,14 +89,16 @@ class WindowResponsiveness : public WindowTest {
     // Clicks the control from inside the running event loop and returns the
     // longest gap; `meanwhile` queues what the user does while the procedure runs.
     double clickAndMeasure(wxWindowID id, const char* what, const std::function<void()>& meanwhile = {}) {
-        const double gap = longestEventLoopGapMs([&] {
+        const EventLoopGaps gaps = measureEventLoopGaps([&] {
             if (meanwhile)
                 meanwhile();
             click(id);
         });
-        std::printf("[ gap      ] %-52s %6.0f ms\n", what, gap);
-        RecordProperty(what, static_cast<int>(gap));
-        return gap;
+        // Time spent waiting for a processor is the machine's, not the program's: shown to tell them apart.
+        std::printf("[ gap      ] %-52s %6.0f ms (%.0f waiting for a processor; own longest %.0f)\n", what,
+                    gaps.longestMs, gaps.waitingForProcessorMs, gaps.longestOwnMs);
+        RecordProperty(what, static_cast<int>(gaps.longestMs));
+        return gaps.longestMs;
     }
 
     EventPumpingClock clock_;

@@ -59,7 +59,7 @@ TEST_F(LanErrors, ConnectionAndLoginFailuresHaveTheirKinds) {
     EXPECT_NE(link.open(1), 0);
     EXPECT_EQ(link.openError().kind, LinkErrorKind::WrongCredentials);
     EXPECT_EQ(link.openError().reason.find("not-the-password"), std::string::npos);
-    const LinkTrace* trace = lan.trace();
+    const LinkTrace* trace = &lan.trace();
     ASSERT_NE(trace, nullptr);
     ASSERT_NE(trace->lastFailure(), nullptr) << "the plain probe that the locked board refused";
     EXPECT_EQ(trace->lastFailure()->address, 0x4005u);

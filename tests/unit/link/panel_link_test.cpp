@@ -1,6 +1,6 @@
 #include "link/panel_link.h"
 
-#include "link/lan_transport.h"
+#include "link/lan_link.h"
 #include "panel_link_fixture.h"
 
 #include <array>
@@ -394,41 +394,82 @@ TEST(PanelLinkChecksum, SumsCountBytesFromStart) {
 
 // ---------------------------------------------------------------- LAN mode
 
-class RecordingLan : public LanTransport {
+// The far side of a LAN transport: answers every frame at once (reads with a
+// wrong sum while failReads is set) and records each request as
+// "read 8", "write 128" or "extended read 16".
+class RecordingLine : public ByteStream {
   public:
-    int open() override { return calls.push_back("open"), openResult; }
-    void close() override { calls.push_back("close"); }
-    int readFrame(std::uint8_t*, std::uint32_t, std::uint16_t, std::uint8_t, std::uint8_t) override {
-        return calls.push_back("readFrame"), 0;
+    explicit RecordingLine(std::vector<std::string>& calls) : calls_(calls) {}
+
+    bool isOpen() const override { return true; }
+    void close() override {}
+    void discardInput() override {}
+    long writeAll(const std::uint8_t* data, std::size_t count) override {
+        const std::uint8_t key = currentBrand.linkKey;
+        if (count >= 8 && data[0] == extendedReadCommand) { // extended reads go unscrambled on the LAN
+            const std::uint8_t asked = data[6];
+            calls_.push_back("extended read " + std::to_string(asked));
+            answerWith(std::vector<std::uint8_t>(asked, 0), 0);
+            return static_cast<long>(count);
+        }
+        const std::uint8_t command = data[0] ^ key;
+        const auto length = static_cast<std::uint16_t>(((data[5] ^ key) << 8) | (data[6] ^ key));
+        const bool write = command == 0x01 || command == 0x11;
+        calls_.push_back((write ? "write " : "read ") + std::to_string(length));
+        if (write) {
+            std::uint8_t sum = 0;
+            for (std::size_t i = 8; i < count; ++i)
+                sum = static_cast<std::uint8_t>(sum + (data[i] ^ key));
+            reply_ = {static_cast<std::uint8_t>(sum ^ key)};
+        } else {
+            answerWith(std::vector<std::uint8_t>(length, 0x5A), key);
+        }
+        return static_cast<long>(count);
     }
-    int writeFrame(const std::uint8_t*, std::uint32_t, std::uint16_t, std::uint8_t, std::uint8_t) override {
-        return calls.push_back("writeFrame"), 0;
+    long readFor(std::uint8_t* destination, std::size_t count, unsigned) override {
+        const std::size_t given = std::min(count, reply_.size());
+        std::copy_n(reply_.begin(), given, destination);
+        reply_.clear();
+        return static_cast<long>(given);
     }
-    int readBlock(std::uint8_t*, std::uint32_t, std::uint32_t length, std::uint8_t, std::uint8_t,
-                  const LanBlockContext& context) override {
-        calls.push_back("readBlock");
-        lastLength = length;
-        sawSink = context.sink;
-        saw128 = context.use128ByteFrames;
-        context.errorFlag = true;
-        return 0xFF;
-    }
-    int writeBlock(const std::uint8_t*, std::uint32_t, std::uint32_t length, std::uint8_t, std::uint8_t,
-                   const LanBlockContext&) override {
-        calls.push_back("writeBlock");
-        lastLength = length;
-        return 0;
-    }
-    int readExtendedBlock(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint8_t,
-                          const LanBlockContext&) override {
-        return calls.push_back("readExtendedBlock"), 0;
+    bool hungUp() const override { return false; }
+    std::string failureText() const override { return {}; }
+
+    bool failReads = false;
+
+  private:
+    static constexpr std::uint8_t extendedReadCommand = 0x30;
+
+    void answerWith(std::vector<std::uint8_t> data, std::uint8_t key) {
+        std::uint8_t sum = failReads ? 1 : 0;
+        for (std::uint8_t byte : data)
+            sum = static_cast<std::uint8_t>(sum + byte);
+        data.push_back(sum);
+        for (std::uint8_t& byte : data)
+            byte ^= key;
+        reply_ = std::move(data);
     }
 
+    std::vector<std::string>& calls_;
+    std::vector<std::uint8_t> reply_;
+};
+
+class RecordingLan : public LinkTransport {
+  public:
+    RecordingLan() : LinkTransport(lanTransportRules) {}
+
+    int open(int) override { return calls.push_back("open"), openResult; }
+    void close() override { calls.push_back("close"); }
+    bool recover(RecoveryFor) override { return calls.push_back("reconnect"), reconnects; }
+    ByteStream* stream() override { return &line; }
+    const LinkError& openError() const override { return openFailure; }
+    LinkTarget target(int) const override { return {}; }
+
     std::vector<std::string> calls;
+    RecordingLine line{calls};
     int openResult = 0;
-    std::uint32_t lastLength = 0;
-    ProgressSink* sawSink = nullptr;
-    bool saw128 = false;
+    bool reconnects = true;
+    LinkError openFailure;
 };
 
 TEST_F(PanelLinkTest, LanModeHandsEveryOperationToTheLanTransport) {
@@ -444,17 +485,35 @@ TEST_F(PanelLinkTest, LanModeHandsEveryOperationToTheLanTransport) {
     link.set128ByteFrames(true);
     EXPECT_EQ(link.readFrame(buffer, 0, 8, 0, 0), 0);
     EXPECT_EQ(link.writeFrame(buffer, 0, 8, 0, 0), 0);
-    EXPECT_NE(link.readBlock(buffer, 0, 8, 0, 0), 0);
+    lan.line.failReads = true;
+    link.setRetries(1); // does not apply on the LAN: three attempts, reconnecting between them
+    EXPECT_EQ(link.readBlock(buffer, 0, 8, 0, 0), LanLink::blockFailed);
     EXPECT_TRUE(link.errorFlag()) << "the error flag is shared with the LAN";
-    EXPECT_EQ(lan.sawSink, &sink);
-    EXPECT_TRUE(lan.saw128);
+    lan.line.failReads = false;
+    std::vector<std::uint8_t> block(200);
+    sink.attachGauge();
+    EXPECT_EQ(link.writeBlock(block.data(), 0, 200, 0x46, 0), 0);
+    EXPECT_EQ(sink.gaugeRanges(), std::vector<int>{1}) << "128-byte frames, the link's gauge";
     EXPECT_EQ(link.sendCommand(0x4007), 0);
-    EXPECT_EQ(lan.lastLength, 2u);
     EXPECT_EQ(link.readExtendedBlock(buffer, 0, 8, 1), 0);
     link.close();
-    EXPECT_EQ(lan.calls, (std::vector<std::string>{"open", "open", "readFrame", "writeFrame", "readBlock",
-                                                   "writeBlock", "readExtendedBlock", "close"}));
+    EXPECT_EQ(lan.calls, (std::vector<std::string>{"open", "open", "read 8", "write 8", "read 8", "reconnect",
+                                                   "read 8", "reconnect", "read 8", "write 128", "write 72",
+                                                   "write 2", "extended read 16", "close"}));
     EXPECT_TRUE(panel.requests().empty()) << "nothing went to the serial port";
+}
+
+TEST_F(PanelLinkTest, LanReconnectionThatFailsEndsTheBlockAtOnce) {
+    RecordingLan lan;
+    link.setLanTransport(&lan);
+    link.setLanMode(true);
+    ASSERT_EQ(link.open(port), 0);
+    lan.line.failReads = true;
+    lan.reconnects = false;
+    std::uint8_t buffer[8]{};
+    EXPECT_EQ(link.readBlock(buffer, 0, 8, 0, 0), LanLink::blockFailed);
+    EXPECT_EQ(lan.calls, (std::vector<std::string>{"open", "read 8", "reconnect"}));
+    EXPECT_FALSE(link.errorFlag()) << "the attempts were not spent";
 }
 
 TEST_F(PanelLinkTest, LanModeWithoutTransportFailsClearly) {

@@ -1,0 +1,258 @@
+#include "serial_rig.h"
+
+#include "images/brand_table.h"
+#include "link/com_port_map.h"
+#include "sim/installation.h"
+#include "sim/scenario.h"
+#include "text/message_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace serial_faults {
+
+std::string faultName(Fault fault) {
+    switch (fault) {
+    case Fault::NoReply:
+        return "no reply";
+    case Fault::WrongSum:
+        return "wrong sum";
+    case Fault::LateReply:
+        return "late reply";
+    case Fault::HangUp:
+        return "line hung up";
+    case Fault::Refusal:
+        return "device refusal";
+    }
+    return "?";
+}
+
+std::vector<sim::Fault> frameFaults(Fault fault, int frame) {
+    switch (fault) {
+    case Fault::NoReply:
+        return {{sim::FaultKind::NoReply, frame, linkAttempts}};
+    case Fault::WrongSum:
+        return {{sim::FaultKind::BadChecksum, frame, linkAttempts}};
+    case Fault::LateReply:
+        return {{sim::FaultKind::LateReply, frame, 1}};
+    case Fault::HangUp:
+        // The pseudo-terminal closes under the program; the one the link path
+        // then leads to never answers: a cable pulled out for good.
+        return {{sim::FaultKind::HangUp, frame, 1}, {sim::FaultKind::NoReply, frame + 1, forGood}};
+    case Fault::Refusal:
+        break;
+    }
+    return {};
+}
+
+WaitOutcome LineClock::waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) {
+    const unsigned shortened = std::max(timeoutMs / shortening, std::min(timeoutMs, floorMs));
+    const auto start = std::chrono::steady_clock::now();
+    const WaitOutcome outcome = pollDescriptor(descriptor, readiness, shortened);
+    if (outcome == WaitOutcome::TimedOut) {
+        nowUs_ += std::uint64_t{timeoutMs} * 1000;
+    } else {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        nowUs_ += shortening * static_cast<std::uint64_t>(
+                                   std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
+    }
+    return outcome;
+}
+
+namespace {
+
+int entriesIn(const char* directory) {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(directory, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+// Real time a single run may take before it counts as hung: far above any
+// run of the matrix, even under the sanitizers on a loaded machine.
+constexpr auto hangAllowance = std::chrono::seconds(120);
+
+class Watcher {
+  public:
+    static Watcher& instance() {
+        static Watcher* watcher = new Watcher; // lives until the process ends, as its thread does
+        return *watcher;
+    }
+    void arm(std::string cell) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cell_ = std::move(cell);
+        deadline_ = std::chrono::steady_clock::now() + hangAllowance;
+        armed_ = true;
+    }
+    void disarm() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        armed_ = false;
+    }
+
+  private:
+    Watcher() {
+        std::thread([this] { watch(); }).detach();
+    }
+    void watch() {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (armed_ && std::chrono::steady_clock::now() > deadline_) {
+                std::fprintf(stderr, "fault matrix: the run of cell '%s' hangs\n", cell_.c_str());
+                std::_Exit(3);
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::string cell_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool armed_ = false;
+};
+
+} // namespace
+
+HangWatch::HangWatch(std::string cell) {
+    Watcher::instance().arm(std::move(cell));
+}
+HangWatch::~HangWatch() {
+    Watcher::instance().disarm();
+}
+void HangWatch::startWatching() {
+    Watcher::instance();
+}
+
+CablePull::CablePull(std::function<bool()> reached, std::function<void()> pull) {
+    thread_ = std::thread([this, reached = std::move(reached), pull = std::move(pull)] {
+        while (!cancelled_) {
+            if (reached()) {
+                pull();
+                pulled_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+CablePull::~CablePull() {
+    cancelled_ = true;
+    thread_.join();
+}
+
+ProcessCensus ProcessCensus::now() {
+    return {entriesIn("/proc/self/task"), entriesIn("/proc/self/fd")};
+}
+
+SerialRig::SerialRig() {
+    HangWatch::startWatching();
+    char pattern[] = "/tmp/vesta-faults-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("no directory for the simulator's link");
+    directory_ = pattern;
+    linkPath_ = directory_ + "/line";
+    link_.setPortMap(ComPortMap({{1, linkPath_}}, false));
+    installPanelLink(&link_);
+    installClock(&clock_);
+    MessageCatalogue::select(MessageCatalogue::English);
+    selectBrand(1);
+}
+
+SerialRig::~SerialRig() {
+    installClock(nullptr);
+    installPanelLink(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim::Fault>& faults,
+                         const Procedure& procedure, const std::vector<Answer>& answers,
+                         std::vector<sim::wire::Request>* frames, const PullWhen& pullWhen) {
+    const ProcessCensus before = ProcessCensus::now();
+    RunResult result;
+    {
+        sim::Installation installation(sim::Scenario::fromJson(scenarioJson));
+        installation.setLinkPath(linkPath_);
+        for (const sim::Fault& fault : faults)
+            installation.injectFault(fault);
+        installation.start();
+        bool pulled = false;
+        if (pullWhen) {
+            CablePull pull([&] { return pullWhen(installation); }, [&] { installation.stop(); });
+            result = runAgainst(procedure, answers);
+            pulled = pull.pulled();
+        } else {
+            result = runAgainst(procedure, answers);
+        }
+        installation.stop();
+        result.cablePulled = pulled;
+        result.faultsApplied =
+            installation.counters().faultsApplied + installation.bootLoader().record().faultsApplied;
+        if (frames)
+            *frames = installation.frames();
+    }
+    const ProcessCensus after = ProcessCensus::now();
+    EXPECT_EQ(after.threads, before.threads) << "threads left running";
+    EXPECT_EQ(after.descriptors, before.descriptors) << "descriptors left open";
+    return result;
+}
+
+RunResult SerialRig::runAgainst(const Procedure& procedure, const std::vector<Answer>& answers) {
+    ScriptedSink sink;
+    for (Answer answer : answers)
+        sink.answer(answer);
+    for (int spare = 0; spare < 40; ++spare)
+        sink.answer(Answer::No);
+    const std::uint64_t start = clock_.nowMs();
+    ProcedureContext context;
+    context.portNumber = 1;
+    procedure(sink, context);
+
+    RunResult result;
+    result.elapsedMs = clock_.nowMs() - start;
+    for (const auto& question : sink.questions())
+        result.boxes.push_back(question.text);
+    result.log = sink.logText();
+    EXPECT_FALSE(link_.isOpen()) << "the link is still open";
+    EXPECT_FALSE(sink.running()) << "the buttons are still locked";
+    EXPECT_EQ(sink.endCount(), sink.beginCount()) << "buttons locked and given back unevenly";
+    EXPECT_FALSE(sink.gaugeAttached()) << "the gauge still follows a transfer";
+    return result;
+}
+
+std::string outcomeText(const RunResult& result) {
+    std::string out;
+    for (const std::string& box : result.boxes) {
+        std::string line = box.substr(0, box.find('\n'));
+        if (line.size() > 48)
+            line = line.substr(0, 45) + "...";
+        out += (out.empty() ? "" : " + ") + ("box \"" + line + "\"");
+    }
+    if (out.empty()) {
+        std::string log = result.log;
+        while (!log.empty() && log.back() == '\n')
+            log.pop_back();
+        out = "log \"" + log.substr(log.rfind('\n') + 1) + "\"";
+    }
+    return out;
+}
+
+std::string text(int n) {
+    return MessageCatalogue::text(MessageCatalogue::English, n);
+}
+
+std::string text(int n, int number) {
+    return MessageCatalogue::format(n, number);
+}
+
+} // namespace serial_faults

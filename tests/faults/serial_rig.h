@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/clock.h"
+#include "app/procedure_context.h"
+#include "app/progress_sink.h"
+#include "link/panel_link.h"
+#include "sim/fault.h"
+#include "sim/wire.h"
+#include "support/scripted_sink.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+class Installation;
+}
+
+// What the serial cells of the fault matrix share: the faults, the test
+// clock, one program state kept across every run of a cell, and the checks
+// that hold after any run whatever the line did.
+namespace serial_faults {
+
+enum class Fault {
+    NoReply,   // one transfer never answered, on every attempt
+    WrongSum,  // one transfer answered with a checksum off by one, on every attempt
+    LateReply, // one answer comes after its time-out, ahead of the next one
+    HangUp,    // the line drops and nothing answers any more
+    Refusal,   // the device or its loader refuses, as its own code says
+};
+std::string faultName(Fault fault);
+
+// The link's attempts per frame: a transfer that fails this often fails its step.
+inline constexpr int linkAttempts = PanelLink::defaultRetries;
+// A count of frames that outlasts any procedure.
+inline constexpr int forGood = 1000000;
+
+// The frame faults that play `fault` on frame number `frame` (numbered from
+// 1 as the simulated panel understood them). Refusals are not frame faults.
+std::vector<sim::Fault> frameFaults(Fault fault, int frame);
+
+// The matrix's clock: fixed pauses take no wall time, and time spent
+// waiting for the line passes `shortening` times faster than real time: a
+// reply time-out ends that much sooner (never below a floor that leaves a
+// loaded machine time to answer) and counts at its full length. Only the
+// program's own reading of the clock needs the count, and it must grow
+// while a device is polled, as a real clock would.
+class LineClock : public Clock {
+  public:
+    void sleep(unsigned milliseconds) override { nowUs_ += std::uint64_t{milliseconds} * 1000; }
+    std::uint64_t nowMs() override { return nowUs_ / 1000; }
+    WaitOutcome waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) override;
+
+  private:
+    static constexpr unsigned shortening = 20;
+    static constexpr unsigned floorMs = 40;
+    std::uint64_t nowUs_ = 0;
+};
+
+// What one run left for the user and for the process.
+struct RunResult {
+    std::vector<std::string> boxes;
+    std::string log;
+    std::uint64_t elapsedMs = 0; // on the test clock
+    int faultsApplied = 0;       // frames or packets the simulator answered wrongly
+    bool cablePulled = false;
+};
+
+// Pulls the cable from a thread of its own once `reached` holds: the
+// simulator's end of the line closes while the program is in the middle
+// of its transfers. Ends (and joins its thread) when destroyed.
+class CablePull {
+  public:
+    CablePull(std::function<bool()> reached, std::function<void()> pull);
+    ~CablePull();
+    CablePull(const CablePull&) = delete;
+    CablePull& operator=(const CablePull&) = delete;
+    bool pulled() const { return pulled_; }
+
+  private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> pulled_{false};
+    std::thread thread_;
+};
+
+// The panel link, the clock and the catalogue of the program, installed for
+// the rig's lifetime and kept across runs, as the window keeps them: a
+// fault in one run must not spoil the next. Each run gets a fresh simulated
+// installation on the same path, the way a device that was power-cycled
+// comes back on the same cable.
+class SerialRig {
+  public:
+    SerialRig();
+    ~SerialRig();
+    SerialRig(const SerialRig&) = delete;
+    SerialRig& operator=(const SerialRig&) = delete;
+
+    const std::string& linkPath() const { return linkPath_; }
+
+    // Runs `procedure` against the installation that `scenarioJson` describes,
+    // with `faults` in place and the questions answered by `answers` first,
+    // then No to any other. Hands back the frames the panel understood.
+    // When `pullWhen` is given, the line is closed for good as soon as it holds.
+    using Procedure = std::function<void(ProgressSink&, ProcedureContext&)>;
+    using PullWhen = std::function<bool(sim::Installation&)>;
+    RunResult run(const std::string& scenarioJson, const std::vector<sim::Fault>& faults,
+                  const Procedure& procedure, const std::vector<Answer>& answers,
+                  std::vector<sim::wire::Request>* frames = nullptr, const PullWhen& pullWhen = {});
+
+    // Runs a procedure against an installation started by the caller
+    // (another kind of simulator on linkPath()).
+    RunResult runAgainst(const Procedure& procedure, const std::vector<Answer>& answers);
+
+  private:
+    std::string directory_;
+    std::string linkPath_;
+    LineClock clock_;
+    PanelLink link_;
+};
+
+// The process as a run must leave it: no thread and no descriptor more.
+struct ProcessCensus {
+    int threads;
+    int descriptors;
+    static ProcessCensus now();
+};
+
+// Ends the program with a named cell when a run outlasts its real-time
+// allowance, so that a procedure that hangs shows as a failed cell at once
+// instead of as a test program that never ends. Started before the first
+// census, so its own thread is counted in every one.
+class HangWatch {
+  public:
+    explicit HangWatch(std::string cell);
+    ~HangWatch();
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+    static void startWatching();
+};
+
+// One line for the matrix: the boxes shown, in order, or the log's last line.
+std::string outcomeText(const RunResult& result);
+
+// Catalogue text n in English, with a number where it has a placeholder.
+std::string text(int n);
+std::string text(int n, int number);
+
+} // namespace serial_faults

@@ -2,6 +2,9 @@
 // updates through the panel, one device of it on the bus, each line fault
 // at the first, the middle and the last of the frames sent to that device.
 //
+// Sirens and isolators that did not take their firmware are named in the
+// log in place of the success texts.
+//
 // The moments: beginning = the first request to the device (its
 // information or presence read), middle = a frame halfway through its
 // transfers (inside the application or the firmware blocks), end = the last
@@ -18,6 +21,7 @@
 #include "serial_cells.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
+#include "text/program_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +59,8 @@ struct MomentOutcome {
     std::vector<std::string> gone;
     std::vector<std::string> refused;
     std::string refusalFaults = {}; // the device's "faults" object, or members of its entry
-    std::string logLine = {};       // a line the Part puts in the log instead of a box
+    std::string logLine = {};       // a line the log must hold after a dead or gone transfer
+    std::string refusedLogLine = {};
 };
 
 struct Kind {
@@ -74,12 +79,12 @@ std::vector<CellCase> casesOf(const Kind& kind) {
     std::vector<CellCase> cases;
     for (Moment moment : {Moment::Beginning, Moment::Middle, Moment::End}) {
         const MomentOutcome& o = kind.at[static_cast<int>(moment)];
-        cases.push_back({Fault::NoReply, moment, o.dead});
-        cases.push_back({Fault::WrongSum, moment, o.dead});
+        cases.push_back({Fault::NoReply, moment, o.dead, o.logLine});
+        cases.push_back({Fault::WrongSum, moment, o.dead, o.logLine});
         cases.push_back({Fault::LateReply, moment, kind.clean});
         cases.push_back({Fault::HangUp, moment, o.gone, o.logLine});
         if (!o.refusalFaults.empty())
-            cases.push_back({Fault::Refusal, moment, o.refused, o.logLine});
+            cases.push_back({Fault::Refusal, moment, o.refused, o.refusedLogLine});
     }
     return cases;
 }
@@ -127,6 +132,10 @@ std::string silentIsolators() {
 // with the device's number, a lost application ends it, a lost RESET is
 // reported and the procedure goes on to START.
 std::vector<Kind> kinds() {
+    // Lines the procedures write to the log in place of a box (in the rig's language).
+    const std::string resetLost = box(Msg::resetCommandFailed) + "\n";
+    const std::string sirenLeft = ProgramText::sirensNotUpdatedLine({1});
+    const std::string isolatorLeft = ProgramText::isolatorsNotUpdatedLine({1});
     const std::string readerLayout = R"("readersConfigured": [0], "readersActive": [0])";
     const MomentOutcome readerAt[3] = {
         {{deviceBox(Msg::readingErrorOnDevice)},
@@ -136,7 +145,7 @@ std::vector<Kind> kinds() {
         {{box(Msg::fatalUpdateError)},
          {box(Msg::fatalUpdateError)},
          {box(Msg::fatalUpdateError)},
-         R"("faults": {"applicationWrite": "always"})"},
+         R"("faults": {"applicationWrite": 3})"},
         {{box(Msg::resetCommandFailed), done},
          {box(Msg::resetCommandFailed), startFailed, done},
          {box(Msg::resetCommandFailed), done},
@@ -174,7 +183,7 @@ std::vector<Kind> kinds() {
           {{retryNo, fatalAt(0x4800)},
            {retryNo, fatalAt(0x4800)},
            {retryNo, fatalAt(0x4800)},
-           R"("faults": {"applicationWrite": "always"})"},
+           R"("faults": {"applicationWrite": 3})"},
           {{box(Msg::resetCommandFailed), done},
            {box(Msg::resetCommandFailed), startFailed, startFailed, done},
            {box(Msg::resetCommandFailed), done},
@@ -190,7 +199,7 @@ std::vector<Kind> kinds() {
           {{retryNo, fatalAt(0xE000)},
            {retryNo, fatalAt(0xE000)},
            {retryNo, fatalAt(0xE000)},
-           R"("faults": {"applicationWrite": "always"})"},
+           R"("faults": {"applicationWrite": 3})"},
           {{done},
            {startFailed, done},
            {done},
@@ -210,7 +219,7 @@ std::vector<Kind> kinds() {
           {{box(Msg::fatalUpdateError)},
            {box(Msg::fatalUpdateError), startFailed},
            {box(Msg::fatalUpdateError)},
-           R"("faults": {"applicationWrite": "always"})"},
+           R"("faults": {"applicationWrite": 3})"},
           {{box(Msg::resetCommandFailed), done},
            {box(Msg::resetCommandFailed), startFailed, done},
            {box(Msg::resetCommandFailed), done},
@@ -255,15 +264,19 @@ std::vector<Kind> kinds() {
          R"({"kind": "siren", "page": 0)",
          false,
          {done},
-         {{{box(Msg::kernelAutoexecutionFailed), done},
-           {box(Msg::kernelAutoexecutionFailed), startFailed, done},
-           {box(Msg::sirenNotUpgradable), done},
-           R"("loaderRelease": "0x10")"},
-          {{box(Msg::kernelWriteFailed), done},
-           {box(Msg::kernelWriteFailed), startFailed, done},
-           {box(Msg::kernelWriteFailed), done},
-           R"("faults": {"blockWrite": "always"})"},
-          {{box(Msg::kernelWriteFailed), done}, {box(Msg::kernelWriteFailed), startFailed, done}, {}, ""}}},
+         {{{box(Msg::kernelAutoexecutionFailed)},
+           {box(Msg::kernelAutoexecutionFailed), startFailed},
+           {box(Msg::sirenNotUpgradable)},
+           R"("loaderRelease": "0x10")",
+           sirenLeft,
+           sirenLeft},
+          {{box(Msg::kernelWriteFailed)},
+           {box(Msg::kernelWriteFailed), startFailed},
+           {box(Msg::kernelWriteFailed)},
+           R"("faults": {"blockWrite": "always"})",
+           sirenLeft,
+           sirenLeft},
+          {{box(Msg::kernelWriteFailed)}, {box(Msg::kernelWriteFailed), startFailed}, {}, "", sirenLeft}}},
         {"bus isolator",
          PeripheralKinds::isolators,
          70,
@@ -273,13 +286,17 @@ std::vector<Kind> kinds() {
          {done},
          {{{done},
            {startFailed, done},
-           {box(Msg::kernelAutoexecutionFailed), done},
-           R"("faults": {"loaderNeverReady": true})"},
-          {{box(Msg::kernelWriteFailed), done},
-           {box(Msg::kernelWriteFailed), startFailed, done},
-           {box(Msg::kernelWriteFailed), done},
-           R"("faults": {"blockWrite": "always"})"},
-          {{box(Msg::kernelWriteFailed), done}, {box(Msg::kernelWriteFailed), startFailed, done}, {}, ""}},
+           {box(Msg::kernelAutoexecutionFailed)},
+           R"("faults": {"loaderNeverReady": true})",
+           "",
+           isolatorLeft},
+          {{box(Msg::fatalUpdateError)},
+           {box(Msg::fatalUpdateError), startFailed},
+           {box(Msg::kernelWriteFailed)},
+           R"("faults": {"blockWrite": "always"})",
+           isolatorLeft,
+           isolatorLeft},
+          {{box(Msg::kernelWriteFailed)}, {box(Msg::kernelWriteFailed), startFailed}, {}, "", isolatorLeft}},
          silentIsolators()},
     };
 }
@@ -289,6 +306,8 @@ std::vector<Kind> kinds() {
 TEST(SerialFaultMatrix, BusDevices) {
     SerialRig rig;
     for (const Kind& kind : kinds()) {
+        if (const char* only = std::getenv("VESTA_FAULTS_KIND"); only && kind.name != std::string(only))
+            continue;
         SCOPED_TRACE(kind.name);
         runCells(rig, familyOf(kind), casesOf(kind));
     }

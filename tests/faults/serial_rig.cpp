@@ -183,6 +183,9 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
     {
         sim::Installation installation(sim::Scenario::fromJson(scenarioJson));
         installation.setLinkPath(linkPath_);
+        static int traceNumber = 0;
+        if (const char* dir = std::getenv("VESTA_FAULTS_TRACE"))
+            installation.setTraceFile(std::string(dir) + "/run" + std::to_string(++traceNumber) + ".txt");
         for (const sim::Fault& fault : faults)
             installation.injectFault(fault);
         installation.start();

@@ -57,7 +57,7 @@ class LineClock : public Clock {
 
   private:
     static constexpr unsigned shortening = 20;
-    static constexpr unsigned floorMs = 40;
+    static constexpr unsigned floorMs = 100;
     std::uint64_t nowUs_ = 0;
 };
 

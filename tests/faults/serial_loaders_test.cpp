@@ -9,11 +9,12 @@
 // no middle cell; the panel's refusal is its programming mode, at the
 // beginning only, since the loader has no refusal code.
 //
-// Modem (the maker's modem): beginning = the identity read (after the
-// presence check), middle = the flash packet at 0xD000, end = the last,
-// at 0xFF80. Any byte acknowledges a loader packet, so a wrong sum exists
-// only on the frames at the beginning; the modem gives no late answer. Its
-// refusal is a standard modem that does not show its programming mode.
+// Modem (the maker's modem): beginning = the first kernel packet, middle =
+// the flash packet at 0xD000, end = the last, at 0xFF80. Any byte
+// acknowledges a loader packet, so a wrong sum exists only on the frames
+// before them: its beginning cell is the identity read. The modem gives no
+// late answer. Its refusal is a standard modem that does not show its
+// programming mode.
 #include "devices/modem_update.h"
 #include "panel/panel_firmware_update.h"
 #include "serial_cells.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr int iconWriteError = 114;
 constexpr int retryQuestion = 212;
 constexpr int modemReadingError = 95;
+constexpr int programmingError = 96;
 
 std::string fatalAt(std::uint32_t address) {
     return MessageCatalogue::format(Msg::fatalUpdateErrorAtAddress, address);
@@ -72,7 +74,8 @@ Family panelFirmware() {
 
 std::vector<CellCase> panelCases() {
     const std::vector<std::string> unread = {text(Msg::deviceDisconnected)};
-    const std::vector<std::string> flashLost = {text(retryQuestion), fatalAt(0x14000)};
+    // The fatal error goes on to tell what state the panel is left in.
+    const std::vector<std::string> flashLost = {text(retryQuestion), fatalAt(0x14000) + "\n*"};
     const std::vector<std::string> iconsLost = {text(iconWriteError)};
     const std::vector<std::string> done = {text(Msg::updateCompleted)};
     return {
@@ -110,18 +113,22 @@ std::string flashPacketFault(int index, int count) {
            std::to_string(count) + "}";
 }
 
+std::string firstKernelPacketFault(int count) {
+    return R"({"packet": "kernel", "index": 0, "count": )" + std::to_string(count) + "}";
+}
+
 std::vector<ModemCell> modemCells() {
     const std::vector<std::string> unread = {text(modemReadingError)};
+    const std::vector<std::string> kernelLost = {text(programmingError)};
     const auto unacknowledged = [](const sim::modem::ModemRecord& r) { return r.packetsUnacknowledged > 0; };
     const int always = forGood;
     return {
-        {{Fault::NoReply, Moment::Beginning, unread},
-         telquo(R"({"frame": 2, "kind": "noReply", "count": 10})")},
+        {{Fault::NoReply, Moment::Beginning, kernelLost}, telquo(firstKernelPacketFault(linkAttempts))},
         {{Fault::WrongSum, Moment::Beginning, unread},
          telquo(R"({"frame": 2, "kind": "badChecksum", "count": 10})")},
-        {{Fault::HangUp, Moment::Beginning, unread},
-         telquo(R"({"frame": 2, "kind": "noReply", "count": 1000000})"),
-         [](const sim::modem::ModemRecord& r) { return r.framesAnswered > 0; }},
+        {{Fault::HangUp, Moment::Beginning, kernelLost},
+         telquo(firstKernelPacketFault(always)),
+         unacknowledged},
         {{Fault::Refusal, Moment::Beginning, {text(Msg::deviceDisconnected)}},
          R"({"kind": "standard", "modeText": "MODEM XX"})"},
         {{Fault::NoReply, Moment::Middle, {fatalAt(0xD000)}},
@@ -145,7 +152,9 @@ RunResult modemRun(SerialRig& rig, const std::string& modemJson,
     {
         sim::modem::ModemLine modem(sim::modem::modemConfigFromJson(modemJson));
         modem.setLinkPath(rig.linkPath());
+        const std::vector<int> threadsBefore = threadIds();
         modem.start();
+        rig.clock().watchSimulator(newThread(threadsBefore, threadIds()));
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(modem.modem().record()); }, [&] { modem.stop(); });
             result = rig.runAgainst(runModemUpdate, {});
@@ -154,6 +163,7 @@ RunResult modemRun(SerialRig& rig, const std::string& modemJson,
             result = rig.runAgainst(runModemUpdate, {});
         }
         modem.stop();
+        rig.clock().watchSimulator(0);
         result.faultsApplied = modem.modem().record().packetsUnacknowledged;
     }
     const ProcessCensus after = ProcessCensus::now();

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -55,17 +57,100 @@ std::vector<sim::Fault> frameFaults(Fault fault, int frame) {
 }
 
 WaitOutcome LineClock::waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) {
+    constexpr unsigned sliceMs = 5;
+    constexpr int idleSlicesForSilence = 6; // 30 ms of an idle simulator with nothing to read
     const unsigned shortened = std::max(timeoutMs / shortening, std::min(timeoutMs, floorMs));
     const auto start = std::chrono::steady_clock::now();
-    const WaitOutcome outcome = pollDescriptor(descriptor, readiness, shortened);
-    if (outcome == WaitOutcome::TimedOut) {
-        nowUs_ += std::uint64_t{timeoutMs} * 1000;
-    } else {
-        const auto waited = std::chrono::steady_clock::now() - start;
-        nowUs_ += shortening * static_cast<std::uint64_t>(
-                                   std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
+    const Deadline deadline(shortened);
+    int idleSlices = 0;
+    for (;;) {
+        const unsigned slice = readiness == Readiness::Readable ? std::min(sliceMs, deadline.remainingMs())
+                                                                : deadline.remainingMs();
+        const WaitOutcome outcome = pollDescriptor(descriptor, readiness, slice);
+        if (outcome != WaitOutcome::TimedOut) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            nowUs_ += shortening * static_cast<std::uint64_t>(
+                                       std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
+            return outcome;
+        }
+        idleSlices = simulatorIdle() ? idleSlices + 1 : 0;
+        if (deadline.remainingMs() == 0 || idleSlices >= idleSlicesForSilence) {
+            nowUs_ += std::uint64_t{timeoutMs} * 1000;
+            return WaitOutcome::TimedOut;
+        }
     }
-    return outcome;
+}
+
+namespace {
+
+std::string taskFile(int thread, const char* name) {
+    return "/proc/self/task/" + std::to_string(thread) + "/" + name;
+}
+
+// A count from a thread's input and output account ("rchar", "wchar").
+std::uint64_t ioCount(int thread, const std::string& key) {
+    std::ifstream io(taskFile(thread, "io"));
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == key + ":")
+            return value;
+    return 0;
+}
+
+bool sleepsInPoll(int thread) {
+    std::ifstream stat(taskFile(thread, "stat"));
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses.
+    const std::size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'S')
+        return false;
+    std::ifstream wchan(taskFile(thread, "wchan"));
+    std::string waitingIn;
+    std::getline(wchan, waitingIn);
+    return waitingIn.find("poll") != std::string::npos;
+}
+
+} // namespace
+
+void LineClock::watchSimulator(int thread) {
+    simulatorThread_ = thread;
+    programThread_ = static_cast<int>(::gettid());
+    if (thread != 0) {
+        programWrote_ = ioCount(programThread_, "wchar");
+        simulatorRead_ = ioCount(thread, "rchar");
+    }
+}
+
+bool LineClock::simulatorIdle() const {
+    if (simulatorThread_ == 0 || static_cast<int>(::gettid()) != programThread_)
+        return false;
+    if (!sleepsInPoll(simulatorThread_))
+        return false;
+    const std::uint64_t wrote = ioCount(programThread_, "wchar") - programWrote_;
+    const std::uint64_t read = ioCount(simulatorThread_, "rchar") - simulatorRead_;
+    return read >= wrote;
+}
+
+std::vector<int> threadIds() {
+    std::vector<int> ids;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ids.push_back(std::stoi(it->path().filename().string()));
+    return ids;
+}
+
+int newThread(const std::vector<int>& before, const std::vector<int>& now) {
+    int found = 0;
+    for (int id : now)
+        if (std::find(before.begin(), before.end(), id) == before.end()) {
+            if (found != 0)
+                return 0;
+            found = id;
+        }
+    return found;
 }
 
 namespace {
@@ -188,7 +273,9 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
             installation.setTraceFile(std::string(dir) + "/run" + std::to_string(++traceNumber) + ".txt");
         for (const sim::Fault& fault : faults)
             installation.injectFault(fault);
+        const std::vector<int> threadsBefore = threadIds();
         installation.start();
+        clock_.watchSimulator(newThread(threadsBefore, threadIds()));
         bool pulled = false;
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(installation); }, [&] { installation.stop(); });
@@ -198,6 +285,7 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
             result = runAgainst(procedure, answers);
         }
         installation.stop();
+        clock_.watchSimulator(0);
         result.cablePulled = pulled;
         result.faultsApplied =
             installation.counters().faultsApplied + installation.bootLoader().record().faultsApplied;

@@ -44,22 +44,41 @@ inline constexpr int forGood = 1000000;
 std::vector<sim::Fault> frameFaults(Fault fault, int frame);
 
 // The matrix's clock: fixed pauses take no wall time, and time spent
-// waiting for the line passes `shortening` times faster than real time: a
-// reply time-out ends that much sooner (never below a floor that leaves a
-// loaded machine time to answer) and counts at its full length. Only the
-// program's own reading of the clock needs the count, and it must grow
-// while a device is polled, as a real clock would.
+// waiting for the line passes `shortening` times faster than real time,
+// as the program's own reading of the clock needs it to grow while a
+// device is polled. A reply time-out counts at its full length but ends
+// as soon as no answer can come any more: the simulator's thread has been
+// waiting for input, with nothing for the program to read, for a while. A
+// time-out whose end cannot be told so is cut to its shortened length.
+// The simulator is idle when its thread sleeps in its wait for input and
+// it has read every byte that the program wrote.
 class LineClock : public Clock {
   public:
     void sleep(unsigned milliseconds) override { nowUs_ += std::uint64_t{milliseconds} * 1000; }
     std::uint64_t nowMs() override { return nowUs_ / 1000; }
     WaitOutcome waitFor(int descriptor, Readiness readiness, unsigned timeoutMs) override;
 
+    // Watches the simulator's thread (its task id; 0 stops watching) and
+    // the calling thread, the one that runs the procedure.
+    void watchSimulator(int thread);
+
   private:
+    bool simulatorIdle() const;
+
     static constexpr unsigned shortening = 20;
-    static constexpr unsigned floorMs = 100;
-    std::uint64_t nowUs_ = 0;
+    static constexpr unsigned floorMs = 200;
+    std::atomic<std::uint64_t> nowUs_ = 0;
+    int simulatorThread_ = 0;
+    int programThread_ = 0;
+    // Bytes written by the program and read by the simulator before the watch began.
+    std::uint64_t programWrote_ = 0;
+    std::uint64_t simulatorRead_ = 0;
 };
+
+// The threads of the process, by task id.
+std::vector<int> threadIds();
+// The one thread in `now` that is not in `before`, or 0.
+int newThread(const std::vector<int>& before, const std::vector<int>& now);
 
 // What one run left for the user and for the process.
 struct RunResult {
@@ -100,6 +119,7 @@ class SerialRig {
     SerialRig& operator=(const SerialRig&) = delete;
 
     const std::string& linkPath() const { return linkPath_; }
+    LineClock& clock() { return clock_; }
 
     // Runs `procedure` against the installation that `scenarioJson` describes,
     // with `faults` in place and the questions answered by `answers` first,

@@ -1,5 +1,7 @@
 #include "serial_cells.h"
 
+#include "text/message_ids.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +29,14 @@ std::string describe(int number, const sim::wire::Request& r) {
 }
 
 } // namespace
+
+void expectSuccessSaidOnlyWhenShown(const RunResult& result, const std::vector<std::string>& expected) {
+    const bool completed = !expected.empty() && expected.back() == text(Msg::updateCompleted);
+    const bool logged = result.log.find(text(Msg::updateCompletedLine)) != std::string::npos;
+    EXPECT_EQ(logged, completed) << "the log tells of success " << (logged ? "after a failure" : "without it")
+                                 << ":\n"
+                                 << result.log;
+}
 
 void expectBoxes(const std::vector<std::string>& shown, const std::vector<std::string>& expected) {
     bool same = shown.size() == expected.size();
@@ -88,6 +98,7 @@ void runCells(SerialRig& rig, const Family& family, const std::vector<CellCase>&
         }
         cell.setOutcome(outcomeText(faulted));
         expectBoxes(faulted.boxes, c.boxes);
+        expectSuccessSaidOnlyWhenShown(faulted, c.boxes);
         if (!c.logLine.empty()) {
             EXPECT_NE(faulted.log.find(c.logLine), std::string::npos) << faulted.log;
         }

@@ -25,6 +25,8 @@ struct CellCase {
 // The boxes a run showed against the ones a cell expects; an expected text
 // ending in '*' stands for any text that begins with the rest.
 void expectBoxes(const std::vector<std::string>& shown, const std::vector<std::string>& expected);
+// The log tells of a completed update exactly when the boxes end with the success box.
+void expectSuccessSaidOnlyWhenShown(const RunResult& result, const std::vector<std::string>& expected);
 
 // A procedure with its installation. `faultsFor` plays a cell's fault on
 // the clean run's frames (frame faults, or scenario changes in `scenario`).

@@ -154,7 +154,8 @@ RunResult modemRun(SerialRig& rig, const std::string& modemJson,
         modem.setLinkPath(rig.linkPath());
         const std::vector<int> threadsBefore = threadIds();
         modem.start();
-        rig.clock().watchSimulator(newThread(threadsBefore, threadIds()));
+        // A cable pulled from another thread must come before the program gives up.
+        rig.clock().watchSimulator(pullWhen ? 0 : newThread(threadsBefore, threadIds()));
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(modem.modem().record()); }, [&] { modem.stop(); });
             result = rig.runAgainst(runModemUpdate, {});
@@ -166,9 +167,7 @@ RunResult modemRun(SerialRig& rig, const std::string& modemJson,
         rig.clock().watchSimulator(0);
         result.faultsApplied = modem.modem().record().packetsUnacknowledged;
     }
-    const ProcessCensus after = ProcessCensus::now();
-    EXPECT_EQ(after.threads, before.threads) << "threads left running";
-    EXPECT_EQ(after.descriptors, before.descriptors) << "descriptors left open";
+    expectSameCensus(before, ProcessCensus::now());
     return result;
 }
 
@@ -200,6 +199,7 @@ TEST(SerialFaultMatrix, Modem) {
         }
         cell.setOutcome(outcomeText(faulted));
         expectBoxes(faulted.boxes, c.expected.boxes);
+        expectSuccessSaidOnlyWhenShown(faulted, c.expected.boxes);
         if (c.pullWhen) {
             EXPECT_TRUE(faulted.cablePulled) << "the line never hung up";
         }

@@ -235,8 +235,29 @@ CablePull::~CablePull() {
     thread_.join();
 }
 
+namespace {
+
+int childProcesses() {
+    int count = 0;
+    for (int thread : threadIds()) {
+        std::ifstream children(taskFile(thread, "children"));
+        int child = 0;
+        while (children >> child)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 ProcessCensus ProcessCensus::now() {
-    return {entriesIn("/proc/self/task"), entriesIn("/proc/self/fd")};
+    return {entriesIn("/proc/self/task"), entriesIn("/proc/self/fd"), childProcesses()};
+}
+
+void expectSameCensus(const ProcessCensus& before, const ProcessCensus& after) {
+    EXPECT_EQ(after.threads, before.threads) << "threads left running";
+    EXPECT_EQ(after.descriptors, before.descriptors) << "descriptors left open";
+    EXPECT_EQ(after.children, before.children) << "child processes left running";
 }
 
 SerialRig::SerialRig() {
@@ -275,7 +296,9 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
             installation.injectFault(fault);
         const std::vector<int> threadsBefore = threadIds();
         installation.start();
-        clock_.watchSimulator(newThread(threadsBefore, threadIds()));
+        // A cable pulled from another thread must come before the program
+        // gives up: its time-outs then run their shortened length in full.
+        clock_.watchSimulator(pullWhen ? 0 : newThread(threadsBefore, threadIds()));
         bool pulled = false;
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(installation); }, [&] { installation.stop(); });
@@ -292,9 +315,7 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
         if (frames)
             *frames = installation.frames();
     }
-    const ProcessCensus after = ProcessCensus::now();
-    EXPECT_EQ(after.threads, before.threads) << "threads left running";
-    EXPECT_EQ(after.descriptors, before.descriptors) << "descriptors left open";
+    expectSameCensus(before, ProcessCensus::now());
     return result;
 }
 

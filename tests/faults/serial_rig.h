@@ -142,12 +142,16 @@ class SerialRig {
     PanelLink link_;
 };
 
-// The process as a run must leave it: no thread and no descriptor more.
+// The process as a run must leave it: no thread, descriptor or child process more.
 struct ProcessCensus {
     int threads;
     int descriptors;
+    int children;
     static ProcessCensus now();
 };
+
+// Compares a census after a run with the one before it.
+void expectSameCensus(const ProcessCensus& before, const ProcessCensus& after);
 
 // Ends the program with a named cell when a run outlasts its real-time
 // allowance, so that a procedure that hangs shows as a failed cell at once

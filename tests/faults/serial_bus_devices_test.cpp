@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace serial_faults;
 
 namespace {
@@ -116,11 +118,8 @@ Family familyOf(const Kind& kind) {
     return family;
 }
 
-const std::string done = box(Msg::updateCompleted);
-const std::string startFailed = box(Msg::startBusFailed);
-
-// The isolators of pages 1 to 14, which answer the search with a busy
-// status and are passed over: only page 0 is updated.
+// The isolators of pages 1 to 14, which answer the search with a status
+// other than idle and are passed over in silence: only page 0 is updated.
 std::string silentIsolators() {
     std::string entries;
     for (int page = 1; page < 15; ++page)
@@ -132,6 +131,8 @@ std::string silentIsolators() {
 // with the device's number, a lost application ends it, a lost RESET is
 // reported and the procedure goes on to START.
 std::vector<Kind> kinds() {
+    const std::string done = box(Msg::updateCompleted);
+    const std::string startFailed = box(Msg::startBusFailed);
     // Lines the procedures write to the log in place of a box (in the rig's language).
     const std::string resetLost = box(Msg::resetCommandFailed) + "\n";
     const std::string sirenLeft = ProgramText::sirensNotUpdatedLine({1});
@@ -306,6 +307,7 @@ std::vector<Kind> kinds() {
 TEST(SerialFaultMatrix, BusDevices) {
     SerialRig rig;
     for (const Kind& kind : kinds()) {
+        // $VESTA_FAULTS_KIND runs one kind's cells only.
         if (const char* only = std::getenv("VESTA_FAULTS_KIND"); only && kind.name != std::string(only))
             continue;
         SCOPED_TRACE(kind.name);

@@ -289,6 +289,7 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
     {
         sim::Installation installation(sim::Scenario::fromJson(scenarioJson));
         installation.setLinkPath(linkPath_);
+        // $VESTA_FAULTS_TRACE names a directory for the simulator's trace of every run.
         static int traceNumber = 0;
         if (const char* dir = std::getenv("VESTA_FAULTS_TRACE"))
             installation.setTraceFile(std::string(dir) + "/run" + std::to_string(++traceNumber) + ".txt");

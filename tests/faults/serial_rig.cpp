@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -87,29 +88,36 @@ std::string taskFile(int thread, const char* name) {
     return "/proc/self/task/" + std::to_string(thread) + "/" + name;
 }
 
-// A count from a thread's input and output account ("rchar", "wchar").
-std::uint64_t ioCount(int thread, const std::string& key) {
-    std::ifstream io(taskFile(thread, "io"));
-    std::string name;
-    std::uint64_t value = 0;
-    while (io >> name >> value)
-        if (name == key + ":")
-            return value;
-    return 0;
+// A file of /proc read with plain reads, whose bytes the reading thread's
+// account counts as input: `counted` grows by them.
+std::string readTaskFile(int thread, const char* name, std::uint64_t& counted) {
+    std::string text;
+    const int fd = ::open(taskFile(thread, name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+        counted += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    return text;
 }
 
-bool sleepsInPoll(int thread) {
-    std::ifstream stat(taskFile(thread, "stat"));
-    std::string line;
-    std::getline(stat, line);
+// A count from a thread's input and output account ("rchar", "wchar").
+std::uint64_t ioCount(const std::string& io, const std::string& key) {
+    const std::size_t at = io.find(key + ": ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + key.size() + 2));
+}
+
+bool sleepsInPoll(int thread, std::uint64_t& counted) {
+    const std::string stat = readTaskFile(thread, "stat", counted);
     // The state follows the command name, which is in parentheses.
-    const std::size_t name = line.rfind(')');
-    if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'S')
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'S')
         return false;
-    std::ifstream wchan(taskFile(thread, "wchan"));
-    std::string waitingIn;
-    std::getline(wchan, waitingIn);
-    return waitingIn.find("poll") != std::string::npos;
+    return readTaskFile(thread, "wchan", counted).find("poll") != std::string::npos;
 }
 
 } // namespace
@@ -117,20 +125,34 @@ bool sleepsInPoll(int thread) {
 void LineClock::watchSimulator(int thread) {
     simulatorThread_ = thread;
     programThread_ = static_cast<int>(::gettid());
-    if (thread != 0) {
-        programWrote_ = ioCount(programThread_, "wchar");
-        simulatorRead_ = ioCount(thread, "rchar");
-    }
+    if (thread == 0)
+        return;
+    procBytes_ = 0;
+    const std::string program = readTaskFile(programThread_, "io", procBytes_);
+    const std::string simulator = readTaskFile(thread, "io", procBytes_);
+    programWrote_ = ioCount(program, "wchar");
+    programRead_ = ioCount(program, "rchar");
+    simulatorRead_ = ioCount(simulator, "rchar");
+    simulatorWrote_ = ioCount(simulator, "wchar");
 }
 
-bool LineClock::simulatorIdle() const {
+// Idle: the simulator's thread sleeps in its wait for input, it has read
+// all the program wrote, and the program has read all it wrote (no answer
+// is still on its way through the pseudo-terminal). The program's own
+// reading of /proc is taken out of its input.
+bool LineClock::simulatorIdle() {
     if (simulatorThread_ == 0 || static_cast<int>(::gettid()) != programThread_)
         return false;
-    if (!sleepsInPoll(simulatorThread_))
+    if (!sleepsInPoll(simulatorThread_, procBytes_))
         return false;
-    const std::uint64_t wrote = ioCount(programThread_, "wchar") - programWrote_;
-    const std::uint64_t read = ioCount(simulatorThread_, "rchar") - simulatorRead_;
-    return read >= wrote;
+    const std::uint64_t procBefore = procBytes_;
+    const std::string program = readTaskFile(programThread_, "io", procBytes_);
+    const std::string simulator = readTaskFile(simulatorThread_, "io", procBytes_);
+    const std::uint64_t programWrote = ioCount(program, "wchar") - programWrote_;
+    const std::uint64_t programRead = ioCount(program, "rchar") - programRead_ - procBefore;
+    const std::uint64_t simulatorRead = ioCount(simulator, "rchar") - simulatorRead_;
+    const std::uint64_t simulatorWrote = ioCount(simulator, "wchar") - simulatorWrote_;
+    return simulatorRead >= programWrote && programRead >= simulatorWrote;
 }
 
 std::vector<int> threadIds() {

@@ -51,7 +51,7 @@ std::vector<sim::Fault> frameFaults(Fault fault, int frame);
 // waiting for input, with nothing for the program to read, for a while. A
 // time-out whose end cannot be told so is cut to its shortened length.
 // The simulator is idle when its thread sleeps in its wait for input and
-// it has read every byte that the program wrote.
+// every byte either side wrote has been read by the other.
 class LineClock : public Clock {
   public:
     void sleep(unsigned milliseconds) override { nowUs_ += std::uint64_t{milliseconds} * 1000; }
@@ -63,16 +63,19 @@ class LineClock : public Clock {
     void watchSimulator(int thread);
 
   private:
-    bool simulatorIdle() const;
+    bool simulatorIdle();
 
     static constexpr unsigned shortening = 20;
     static constexpr unsigned floorMs = 200;
     std::atomic<std::uint64_t> nowUs_ = 0;
     int simulatorThread_ = 0;
     int programThread_ = 0;
-    // Bytes written by the program and read by the simulator before the watch began.
+    // The threads' input and output accounts when the watch began.
     std::uint64_t programWrote_ = 0;
+    std::uint64_t programRead_ = 0;
     std::uint64_t simulatorRead_ = 0;
+    std::uint64_t simulatorWrote_ = 0;
+    std::uint64_t procBytes_ = 0; // read from /proc by the program's thread since then
 };
 
 // The threads of the process, by task id.

@@ -1,7 +1,8 @@
 // The fault matrix of the two procedures that end in a loader's raw
 // packets: the panel's own firmware update and the modem update.
 //
-// Panel firmware (a 702 at release 5.1, so nothing is converted):
+// Panel firmware (a 703 at release 5.1, so nothing is converted, and its
+// second language travels in the image instead of through the link):
 // beginning = the model read, middle = the flash packet at 0x14000 (half
 // of the window), end = the last icon header, the last transfer whose
 // failure the Part reports (the closing command at 0x4005 is ignored).
@@ -41,7 +42,7 @@ std::string fatalAt(std::uint32_t address) {
 }
 
 std::string panelScenario(const std::string& status, const std::string& bootLoader) {
-    return R"({"model": "702", "release": "5.1", "brand": 1, "status": )" + status + R"(, "bootLoader": )" +
+    return R"({"model": "703", "release": "5.1", "brand": 1, "status": )" + status + R"(, "bootLoader": )" +
            bootLoader + "}";
 }
 
@@ -159,7 +160,7 @@ RunResult modemRun(SerialRig& rig, const std::string& modemJson,
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(modem.modem().record()); }, [&] { modem.stop(); });
             result = rig.runAgainst(runModemUpdate, {});
-            result.cablePulled = pull.pulled();
+            result.cablePulled = pull.finish();
         } else {
             result = rig.runAgainst(runModemUpdate, {});
         }

@@ -252,9 +252,15 @@ CablePull::CablePull(std::function<bool()> reached, std::function<void()> pull) 
     });
 }
 
-CablePull::~CablePull() {
+bool CablePull::finish() {
     cancelled_ = true;
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
+    return pulled_;
+}
+
+CablePull::~CablePull() {
+    finish();
 }
 
 namespace {
@@ -326,7 +332,7 @@ RunResult SerialRig::run(const std::string& scenarioJson, const std::vector<sim:
         if (pullWhen) {
             CablePull pull([&] { return pullWhen(installation); }, [&] { installation.stop(); });
             result = runAgainst(procedure, answers);
-            pulled = pull.pulled();
+            pulled = pull.finish();
         } else {
             result = runAgainst(procedure, answers);
         }

@@ -101,7 +101,8 @@ class CablePull {
     ~CablePull();
     CablePull(const CablePull&) = delete;
     CablePull& operator=(const CablePull&) = delete;
-    bool pulled() const { return pulled_; }
+    // Ends the watch; true when the cable was pulled (and the line is closed).
+    bool finish();
 
   private:
     std::atomic<bool> cancelled_{false};

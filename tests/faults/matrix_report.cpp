@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -97,10 +98,11 @@ std::string momentName(Moment m) {
 
 Cell::Cell(std::string procedure, std::string fault, Moment moment)
     : procedure_(std::move(procedure)), fault_(std::move(fault)), moment_(moment),
-      failuresAtStart_(failedParts()), startSeconds_(nowSeconds()) {}
+      failuresAtStart_(failedParts()), exceptionsAtStart_(std::uncaught_exceptions()),
+      startSeconds_(nowSeconds()) {}
 
 Cell::~Cell() {
-    const bool passed = failedParts() == failuresAtStart_;
+    const bool passed = failedParts() == failuresAtStart_ && std::uncaught_exceptions() == exceptionsAtStart_;
     std::lock_guard<std::mutex> lock(rowsLock);
     rows().push_back(
         {procedure_, fault_, momentName(moment_), outcome_, passed, nowSeconds() - startSeconds_});

@@ -29,6 +29,7 @@ class Cell {
     Moment moment_;
     std::string outcome_;
     int failuresAtStart_;
+    int exceptionsAtStart_; // a cell left by an exception did not pass
     double startSeconds_;
 };
 

@@ -53,7 +53,7 @@ void run(const Case& c) {
     const double sleptPauses = line.clock.sleptSeconds() - use.readPauseSeconds();
     const double beyond = seconds - sleptPauses - use.readPauseSeconds() - wire;
     printMeasured(c.name, sink.completed(), seconds, limit);
-    std::printf("%-28s pauses %.3f s (slept %.3f s), %d frames (%d reads): wire %.3f s + read pauses %.3f s;"
+    std::printf("%-34s pauses %.3f s (slept %.3f s), %d frames (%d reads): wire %.3f s + read pauses %.3f s;"
                 " beyond them %.3f s = %.2f ms a frame\n",
                 "", pauses, sleptPauses, use.frames, use.readFrames, wire, use.readPauseSeconds(), beyond,
                 1000 * beyond / use.frames);

@@ -25,7 +25,7 @@ void print(const char* name, const ScriptedSink& sink, double seconds, const Cou
            double wire, const std::string& detail) {
     const double limit = clock.sleptSeconds() + wire;
     printMeasured(name, sink.completed(), seconds, limit);
-    std::printf("%-28s pauses %.3f s, wire %.3f s (%s); beyond them %.3f s\n", "", clock.sleptSeconds(), wire,
+    std::printf("%-34s pauses %.3f s, wire %.3f s (%s); beyond them %.3f s\n", "", clock.sleptSeconds(), wire,
                 detail.c_str(), seconds - limit);
     printBoxesIfFailed(sink.completed(), sink);
 }

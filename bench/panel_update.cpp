@@ -48,11 +48,11 @@ void run(int baud) {
     const double pauses = mandatedPausesMs / 1000.0;
     const double limit = pauses + wire + use.readPauseSeconds();
     printMeasured(std::to_string(baud) + " baud", sink.completed(), seconds, limit);
-    std::printf("%-28s pauses %.3f s (slept %.3f s), %d frames (%d reads), wire %.3f s"
+    std::printf("%-34s pauses %.3f s (slept %.3f s), %d frames (%d reads), wire %.3f s"
                 " (packets %.3f s), read pauses %.3f s\n",
                 "", pauses, line.clock.sleptSeconds(), use.frames, use.readFrames, wire,
                 wireSeconds(packets, baud), use.readPauseSeconds());
-    std::printf("%-28s phases: checks and kernel %.3f s, kernel start %.3f s, flash %.3f s (wire %.3f s),"
+    std::printf("%-34s phases: checks and kernel %.3f s, kernel start %.3f s, flash %.3f s (wire %.3f s),"
                 " reset and texts %.3f s\n",
                 "", sink.secondsBetween("Found", "Phase 3"), sink.secondsBetween("Phase 3", "Phase 4"),
                 sink.secondsBetween("Phase 4", "Waiting"), wireSeconds(1024 * flashPacketBytes, baud),

@@ -78,16 +78,16 @@ void run(const Case& c, int baud, bool full) {
     // A stopped format ends on the line that asked to stop; the rest on the success line.
     const bool done = stopAt.empty() ? sink.completed() : sink.lastLine() == stopAt;
     if (!c.paced) {
-        std::printf("%-28s %s peak memory added %.1f MB, still held after the run %.1f MB\n", c.name,
+        std::printf("%-34s %s peak memory added %.1f MB, still held after the run %.1f MB\n", c.name,
                     done ? "ok    " : "FAILED", peakAdded / 1024.0, residentAfter / 1024.0);
         return;
     }
     printMeasured(std::string(c.name) + ", " + std::to_string(baud) + " baud", done, seconds, limit);
-    std::printf("%-28s %d frames (%d reads, %ld bytes): wire %.3f s + read pauses %.3f s; beyond them %.2f "
+    std::printf("%-34s %d frames (%d reads, %ld bytes): wire %.3f s + read pauses %.3f s; beyond them %.2f "
                 "ms a frame\n",
                 "", use.frames, use.readFrames, use.bytes, wireSeconds(use.bytes, baud),
                 use.readPauseSeconds(), 1000 * (seconds - limit) / use.frames);
-    std::printf("%-28s peak memory added %.1f MB, still held after the run %.1f MB\n", "", peakAdded / 1024.0,
+    std::printf("%-34s peak memory added %.1f MB, still held after the run %.1f MB\n", "", peakAdded / 1024.0,
                 residentAfter / 1024.0);
     printBoxesIfFailed(done, sink);
 }

@@ -103,13 +103,13 @@ LineUse lineUse(const sim::Installation& installation) {
 }
 
 void printMeasured(const std::string& label, bool done, double seconds, double limit) {
-    std::printf("%-28s %s measured %8.3f s  limit %8.3f s  ratio %.3f\n", label.c_str(),
+    std::printf("%-34s %s measured %8.3f s  limit %8.3f s  ratio %.3f\n", label.c_str(),
                 done ? "ok    " : "FAILED", seconds, limit, seconds / limit);
 }
 
 void printBoxesIfFailed(bool done, const ScriptedSink& sink) {
     if (!done)
-        std::printf("%-28s boxes: %s\n", "", sink.boxes().c_str());
+        std::printf("%-34s boxes: %s\n", "", sink.boxes().c_str());
 }
 
 } // namespace bench

@@ -7,69 +7,20 @@
 // The breakdown beside it tells where any excess goes: the pauses as slept,
 // and the line time per frame beyond the wire time.
 
-#include "app/clock.h"
 #include "devices/peripheral_update.h"
 #include "images/brand_table.h"
-#include "link/com_port_map.h"
-#include "link/panel_link.h"
 #include "sim/installation.h"
+#include "support/procedure_bench.h"
 #include "text/message_catalogue.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace {
 
+using namespace bench;
+
 constexpr int baud = 57600;
-constexpr double bitsPerByte = 11;
-constexpr double pauseBeforeReadSeconds = 0.003;
-
-// Answers every box with OK and keeps the last line logged.
-class QuietSink : public ProgressSink {
-  public:
-    void clearLog() override {}
-    void log(const std::string& text) override { lastLine_ = text; }
-    void showGauge(int) override {}
-    void setGauge(int) override {}
-    void setRange(int) override {}
-    void attachGauge() override { attached_ = true; }
-    bool gaugeAttached() const override { return attached_; }
-    void detachGauge() override { attached_ = false; }
-    void beginProcedure() override {}
-    void endProcedure() override {}
-    Answer ask(const std::string& text, const std::string&, AskButtons) override {
-        boxes_ += text + " | ";
-        return Answer::Ok;
-    }
-    void pumpEvents() override {}
-
-    const std::string& lastLine() const { return lastLine_; }
-    const std::string& boxes() const { return boxes_; }
-
-  private:
-    bool attached_ = false;
-    std::string lastLine_;
-    std::string boxes_;
-};
-
-// The real clock, adding up what it sleeps.
-class CountingClock : public Clock {
-  public:
-    void sleep(unsigned milliseconds) override {
-        slept_ += milliseconds;
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    std::uint64_t nowMs() override {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-    std::uint64_t slept() const { return slept_; }
-
-  private:
-    std::uint64_t slept_ = 0;
-};
 
 struct Case {
     const char* name;
@@ -78,30 +29,6 @@ struct Case {
     const char* layout;
     unsigned mandatedPausesMs; // the procedure's fixed pauses for this installation
 };
-
-// What went over the line, from the simulator's trace.
-struct LineUse {
-    int frames = 0;
-    int readFrames = 0;
-    long bytes = 0;
-};
-
-LineUse lineUse(const sim::Installation& installation) {
-    LineUse use;
-    for (const sim::TraceEntry& entry : installation.trace()) {
-        if (entry.frame == 0)
-            continue;
-        if (entry.direction == sim::TraceEntry::Direction::In) {
-            ++use.frames;
-            const bool write = entry.command == 0x01 || entry.command == 0x11;
-            use.bytes += 8 + static_cast<long>(write ? entry.data.size() : 0);
-            use.readFrames += write ? 0 : 1;
-        } else {
-            use.bytes += entry.length;
-        }
-    }
-    return use;
-}
 
 std::string scenarioJson(const Case& c) {
     std::string devices = c.devices;
@@ -113,43 +40,24 @@ std::string scenarioJson(const Case& c) {
 
 void run(const Case& c) {
     sim::Installation installation(sim::Scenario::fromJson(scenarioJson(c)));
-    installation.setBaud(baud);
-    installation.setPacing(true);
-    installation.start();
-
-    PanelLink link;
-    link.setPortMap(ComPortMap({{1, installation.ptyPath()}}, false));
-    installPanelLink(&link);
-    CountingClock clock;
-    installClock(&clock);
-    QuietSink sink;
-    ProcedureContext context;
-    context.portNumber = 1;
-
-    const auto start = std::chrono::steady_clock::now();
-    runPeripheralUpdate(sink, context, c.kind);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    installClock(nullptr);
-    installPanelLink(nullptr);
+    startPaced(installation, baud);
+    SimulatedLine line(installation.ptyPath());
+    ScriptedSink sink;
+    const double seconds = line.secondsTaken([&] { runPeripheralUpdate(sink, line.context, c.kind); });
     installation.stop();
 
     const LineUse use = lineUse(installation);
-    const double wire = use.bytes * bitsPerByte / baud;
-    const double readPauses = use.readFrames * pauseBeforeReadSeconds;
+    const double wire = wireSeconds(use.bytes, baud);
     const double pauses = c.mandatedPausesMs / 1000.0;
-    const double limit = pauses + wire + readPauses;
-    const double sleptPauses = clock.slept() / 1000.0 - readPauses;
-    const double beyond = seconds - sleptPauses - readPauses - wire;
-    const bool done = sink.lastLine() == MessageCatalogue::text(24);
-    std::printf("%-16s %s  measured %7.3f s  limit %7.3f s  ratio %.3f\n", c.name, done ? "ok    " : "FAILED",
-                seconds, limit, seconds / limit);
-    std::printf("%-16s pauses %.3f s (slept %.3f s), %d frames (%d reads): wire %.3f s + read pauses %.3f s;"
+    const double limit = pauses + wire + use.readPauseSeconds();
+    const double sleptPauses = line.clock.sleptSeconds() - use.readPauseSeconds();
+    const double beyond = seconds - sleptPauses - use.readPauseSeconds() - wire;
+    printMeasured(c.name, sink.completed(), seconds, limit);
+    std::printf("%-34s pauses %.3f s (slept %.3f s), %d frames (%d reads): wire %.3f s + read pauses %.3f s;"
                 " beyond them %.3f s = %.2f ms a frame\n",
-                "", pauses, sleptPauses, use.frames, use.readFrames, wire, readPauses, beyond,
+                "", pauses, sleptPauses, use.frames, use.readFrames, wire, use.readPauseSeconds(), beyond,
                 1000 * beyond / use.frames);
-    if (!done)
-        std::printf("%-16s boxes: %s\n", "", sink.boxes().c_str());
+    printBoxesIfFailed(sink.completed(), sink);
 }
 
 } // namespace

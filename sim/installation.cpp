@@ -5,21 +5,10 @@
 #include "sim/line_pacing.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace sim {
-namespace {
-
-// A frame's bytes arrive together; a pause this long ends an unfinished frame.
-constexpr int kQuietGapMs = 50;
-
-} // namespace
 
 Installation::Installation(Scenario scenario)
     : panel_(scenario), session_(panel_, trace_, scenario.positionScramble), pace_(scenario.pace) {
@@ -35,8 +24,7 @@ Installation::~Installation() {
 }
 
 void Installation::setLinkPath(std::string path) {
-    std::lock_guard lock(mutex_);
-    linkPath_ = std::move(path);
+    server_.setLinkPath(std::move(path));
 }
 
 bool Installation::setTraceFile(const std::string& path) {
@@ -62,75 +50,17 @@ void Installation::replacePanel(const Scenario& scenario) {
 }
 
 void Installation::start() {
-    if (thread_.joinable())
-        return;
-    std::lock_guard lock(mutex_);
-    if (linkPath_.empty()) {
-        char pattern[] = "/tmp/vesta-sim-XXXXXX";
-        if (!::mkdtemp(pattern))
-            throw std::runtime_error(std::string("cannot make a directory for the link: ") +
-                                     std::strerror(errno));
-        privateDir_ = pattern;
-        linkPath_ = privateDir_ + "/link";
-    }
-    line_ = std::make_unique<PtyLine>(linkPath_);
-    line_->open();
+    server_.start({[this] { return session_.expectsQuiet(); }, [this] { session_.quiet(); },
+                   [this] { handleInput(); }});
     // Tests that drive the simulator in-process can have its trace when one fails.
+    std::lock_guard lock(mutex_);
     const char* tracePath = std::getenv("VESTA_SIM_TRACE");
     if (tracePath && *tracePath && !trace_.writing() && trace_.writeTo(tracePath, true))
-        trace_.note("installation on " + linkPath_ + " (" + line_->slavePath() + ")");
-    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        line_.reset();
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    }
-    stopping_ = false;
-    thread_ = std::thread(&Installation::serve, this);
+        trace_.note("installation on " + server_.line().linkPath() + " (" + server_.line().slavePath() + ")");
 }
 
 void Installation::stop() {
-    if (!thread_.joinable())
-        return;
-    stopping_ = true;
-    const char wake = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(wakePipe_[1], &wake, 1);
-    thread_.join();
-    std::lock_guard lock(mutex_);
-    line_.reset();
-    for (int& fd : wakePipe_) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (!privateDir_.empty()) {
-        ::rmdir(privateDir_.c_str());
-        privateDir_.clear();
-        linkPath_.clear();
-    }
-}
-
-void Installation::serve() {
-    while (!stopping_) {
-        int masterFd;
-        int timeout;
-        {
-            std::lock_guard lock(mutex_);
-            masterFd = line_->masterFd();
-            timeout = session_.expectsQuiet() ? kQuietGapMs : -1;
-        }
-        std::array<pollfd, 2> fds{{{masterFd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}}};
-        int rc = ::poll(fds.data(), fds.size(), timeout);
-        if (rc < 0 && errno != EINTR)
-            break;
-        if (stopping_ || fds[1].revents)
-            break;
-        if (rc == 0) {
-            std::lock_guard lock(mutex_);
-            session_.quiet();
-        } else if (fds[0].revents & POLLIN) {
-            handleInput();
-        } else if (fds[0].revents) {
-            ::usleep(10000); // an error state of the line: do not spin on it
-        }
-    }
+    server_.stop();
 }
 
 void Installation::handleInput() {
@@ -138,11 +68,11 @@ void Installation::handleInput() {
     std::vector<Outgoing> actions;
     {
         std::lock_guard lock(mutex_);
-        ssize_t n = ::read(line_->masterFd(), buffer.data(), buffer.size());
+        ssize_t n = ::read(server_.line().masterFd(), buffer.data(), buffer.size());
         if (n <= 0)
             return;
         actions = boot::routeLineInput(panel_, session_, trace_, buffer.data(), static_cast<std::size_t>(n),
-                                       line_->hostBaud());
+                                       server_.line().hostBaud());
     }
     framesChanged_.notify_all();
     perform(actions);
@@ -153,27 +83,26 @@ void Installation::perform(const std::vector<Outgoing>& actions) {
         std::unique_lock lock(mutex_);
         if (action.hangUp) {
             try {
-                line_->hangUp();
-                trace_.note("line dropped; " + line_->linkPath() + " now leads to " + line_->slavePath());
+                server_.line().hangUp();
+                trace_.note("line dropped; " + server_.line().linkPath() + " now leads to " +
+                            server_.line().slavePath());
             } catch (const std::exception& e) {
                 trace_.note(std::string("hang-up failed: ") + e.what());
             }
             continue;
         }
-        const int fd = line_->masterFd();
+        const int fd = server_.line().masterFd();
         lock.unlock();
-        sendBytes(fd, action.wire, action.baud, pace_, action.requestBytes, stopping_);
+        sendBytes(fd, action.wire, action.baud, pace_, action.requestBytes, server_.stopping());
     }
 }
 
 std::string Installation::ptyPath() const {
-    std::lock_guard lock(mutex_);
-    return linkPath_;
+    return server_.ptyPath();
 }
 
 std::string Installation::slavePath() const {
-    std::lock_guard lock(mutex_);
-    return line_ ? line_->slavePath() : std::string();
+    return server_.slavePath();
 }
 
 int Installation::baud() const {

@@ -5,7 +5,7 @@
 #include "sim/fault.h"
 #include "sim/frame_session.h"
 #include "sim/panel.h"
-#include "sim/pty_line.h"
+#include "sim/pty_server.h"
 #include "sim/scenario.h"
 #include "sim/trace.h"
 #include "sim/wire.h"
@@ -88,7 +88,6 @@ class Installation {
     bool waitForFrames(int count, std::chrono::milliseconds timeout) const;
 
   private:
-    void serve();
     void handleInput();
     void perform(const std::vector<Outgoing>& actions);
 
@@ -97,13 +96,8 @@ class Installation {
     Panel panel_;
     Trace trace_;
     FrameSession session_;
-    std::unique_ptr<PtyLine> line_;
-    std::string linkPath_;
-    std::string privateDir_;
     std::atomic<bool> pace_;
-    std::atomic<bool> stopping_{false};
-    int wakePipe_[2] = {-1, -1};
-    std::thread thread_;
+    PtyServer server_{mutex_, "sim", "link"}; // last: stops serving before the rest goes
 };
 
 } // namespace sim

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "sim/modem/modem.h"
-#include "sim/pty_line.h"
+#include "sim/pty_server.h"
 
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace sim::modem {
 
@@ -38,16 +34,11 @@ class ModemLine {
     Modem modem() const;
 
   private:
-    void serve();
+    void receive();
 
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_; // guards the modem and the line
     Modem modem_;
-    std::unique_ptr<PtyLine> line_;
-    std::string linkPath_;
-    std::string privateDir_;
-    std::atomic<bool> stopping_{false};
-    int wakePipe_[2] = {-1, -1};
-    std::thread thread_;
+    PtyServer server_{mutex_, "modem", "modem"}; // last: stops serving before the modem goes
 };
 
 } // namespace sim::modem

@@ -5,18 +5,11 @@
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <span>
 
 namespace {
-
-constexpr int messageCommandsRefused = 84;
-constexpr int messageUpdateCompleted = 24;
-constexpr int messageProcedureCompleted = 90;
-constexpr int messageProgrammingError = 96;
-constexpr int messageFatalErrorAtAddress = 97;
-constexpr int messageErrorCaption = 71;
-constexpr int messagePhase = 155;
 
 constexpr std::uint16_t updateModeRegister = 0x4003;
 constexpr int acknowledgedUpdateModeWrites = 3;
@@ -38,7 +31,7 @@ constexpr unsigned pauseAfterEndPacketMs = 1000;
 bool enterUpdateMode(ModemRun& run) {
     for (int write = 0; write < acknowledgedUpdateModeWrites; ++write) {
         if (run.link.sendCommand(updateModeRegister) != 0) {
-            run.box(messageCommandsRefused);
+            run.box(Msg::commandsRefused);
             return false;
         }
     }
@@ -57,7 +50,7 @@ bool sendKernel(ModemRun& run, const FirmwareImage& kernel) {
         last = std::span<const std::uint8_t, kernelPacketData>(kernel.data() + offset, kernelPacketData);
         const KernelPacket packet = kernelPacket(static_cast<std::uint16_t>(kernelAddress + offset), last);
         if (sendAcknowledgedPacket(run.link, packet, acknowledgementTimeoutMs, packetAttempts) != 0) {
-            run.box(messageProgrammingError);
+            run.box(Msg::programmingErrorNotUpdated);
             return false;
         }
     }
@@ -65,7 +58,7 @@ bool sendKernel(ModemRun& run, const FirmwareImage& kernel) {
     // The start packet carries the last kernel packet's data again.
     if (sendAcknowledgedPacket(run.link, kernelPacket(kernelStartAddress, last), acknowledgementTimeoutMs,
                                packetAttempts) != 0) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         return false;
     }
     return true;
@@ -82,8 +75,8 @@ bool sendApplication(ModemRun& run, const ImageCopy& application) {
         const FlashPacket packet = flashPacket(
             address, std::span<const std::uint8_t, flashPacketData>(bytes.data() + offset, flashPacketData));
         if (sendAcknowledgedPacket(run.link, packet, acknowledgementTimeoutMs, packetAttempts) != 0) {
-            run.sink.ask(MessageCatalogue::format(messageFatalErrorAtAddress, address),
-                         MessageCatalogue::text(messageErrorCaption), AskButtons::Ok);
+            run.sink.ask(MessageCatalogue::format(Msg::fatalUpdateErrorAtAddress, address),
+                         MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
             return false;
         }
     }
@@ -106,7 +99,7 @@ void ModemRun::log(int message) {
 }
 
 void ModemRun::phase(int number) {
-    sink.log(MessageCatalogue::format(messagePhase, std::to_string(number) + "\n"));
+    sink.log(MessageCatalogue::format(Msg::phase, std::to_string(number) + "\n"));
 }
 
 void ModemRun::end() {
@@ -116,7 +109,7 @@ void ModemRun::end() {
 
 void loadModem(ModemRun& run, const ModemFirmware& firmware) {
     if (firmware.kernel.size() < kernelLength || firmware.application.bytes().size() < flashPacketData) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         run.end();
         return;
     }
@@ -142,6 +135,6 @@ void loadModem(ModemRun& run, const ModemFirmware& firmware) {
     run.sink.pumpEvents();
     sleepMs(pauseAfterEndPacketMs);
     run.end();
-    run.log(messageUpdateCompleted);
-    run.box(messageProcedureCompleted);
+    run.log(Msg::updateCompletedLine);
+    run.box(Msg::updateCompleted);
 }

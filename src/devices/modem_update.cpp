@@ -9,6 +9,7 @@
 #include "link/panel_link.h"
 #include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -16,13 +17,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int messageTelquoUpdating = 19;
-constexpr int messageDeviceDisconnected = 77;
-constexpr int messageReadingErrorOnModem = 95;
-constexpr int messageComPortNotOpened = 116;
-constexpr int messageTelquoAbsent = 182;
-constexpr int messageStandardUpdating = 183;
 
 // The modem takes raw packets on the serial port; over the LAN they would go
 // nowhere. In the three languages of the catalogue.
@@ -76,7 +70,7 @@ std::optional<ImageCopy> workingCopy(ModemRun& run, const ModemKind& kind) {
     if (!readsFromModem(run.link, identity.data(), identityAddress, identity.size()) || !copy ||
         !copy->place(identityAddress, identity, kind.scrambled) ||
         !copy->placeFlashIdCode(kind.idCode, kind.scrambled)) {
-        run.box(messageReadingErrorOnModem);
+        run.box(Msg::readingErrorOnModem);
         return std::nullopt;
     }
     return copy;
@@ -100,18 +94,18 @@ void updateStandardModem(ModemRun& run, const ProcedureContext& context) {
         return;
     }
     if (testProgrammingMode() != ProgrammingMode::Shown) {
-        run.box(messageDeviceDisconnected);
+        run.box(Msg::deviceDisconnected);
         run.end();
         return;
     }
     run.sink.pumpEvents();
     std::array<std::uint8_t, presenceLength> presence{};
     if (!readsFromModem(run.link, presence.data(), presenceAddress, presence.size())) {
-        run.box(messageDeviceDisconnected);
+        run.box(Msg::deviceDisconnected);
         run.end();
         return;
     }
-    run.log(messageStandardUpdating);
+    run.log(Msg::updatingStandardModemLine);
     update(run, standardModem);
 }
 
@@ -160,7 +154,7 @@ void runModemUpdate(ProgressSink& sink, ProcedureContext& context) {
     link.setProgressSink(&sink);
     sink.showGauge(startGaugeRange);
     if (link.openSlow(context.portNumber) != 0) {
-        sink.ask(MessageCatalogue::format(messageComPortNotOpened, context.portNumber), messageCaption,
+        sink.ask(MessageCatalogue::format(Msg::unableToOpenComPort, context.portNumber), messageCaption,
                  AskButtons::Ok);
         return;
     }
@@ -170,11 +164,11 @@ void runModemUpdate(ProgressSink& sink, ProcedureContext& context) {
     std::array<std::uint8_t, presenceLength> presence{};
     link.setRetries(probingAttempts);
     if (!readsFromModem(link, presence.data(), presenceAddress, presence.size())) {
-        run.log(messageTelquoAbsent);
+        run.log(Msg::corvaneModemDisconnectedLine);
         link.close();
         updateStandardModem(run, context);
         return;
     }
-    run.log(messageTelquoUpdating);
+    run.log(Msg::updatingTelquoLine);
     update(run, telquo);
 }

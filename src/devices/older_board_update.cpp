@@ -7,6 +7,7 @@
 #include "link/open_failure_message.h"
 #include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <cerrno>
@@ -17,14 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr int messageKernelWriteError = 85;
-constexpr int messageFatalUpdateError = 87;
-constexpr int messageUpdateCompleted = 24;
-constexpr int messageProcedureCompleted = 90;
-constexpr int messageProgrammingError = 96;
-constexpr int messageUpdating = 185;
-constexpr int messageNotUpdatable = 186;
 
 // The board's own text, the same in every language.
 constexpr const char* connectionFailedText = "Errore apertura connessione";
@@ -119,12 +112,12 @@ struct Run {
 std::optional<std::array<std::uint8_t, identityLength>> query(Run& run) {
     std::array<std::uint8_t, queryAnswerLength> answer{};
     if (!run.sendCommand(commandQuery) || run.receive(answer) != static_cast<long>(answer.size())) {
-        run.box(messageKernelWriteError);
+        run.box(Msg::kernelWriteFailed);
         return std::nullopt;
     }
     const auto sum = static_cast<std::uint8_t>(std::accumulate(answer.begin(), answer.end() - 1, 0u));
     if (sum != answer.back()) {
-        run.box(messageNotUpdatable);
+        run.box(Msg::releaseNotUpdatableLine);
         return std::nullopt;
     }
     std::array<std::uint8_t, identityLength> identity{};
@@ -135,13 +128,13 @@ std::optional<std::array<std::uint8_t, identityLength>> query(Run& run) {
 bool sendLoader(Run& run) {
     const FirmwareImage loader = NetvoraKLoader.window(0, loaderLength);
     if (loader.size() != loaderLength) {
-        run.box(messageKernelWriteError);
+        run.box(Msg::kernelWriteFailed);
         return false;
     }
     std::uint8_t sum = 0;
     for (std::uint32_t offset = 0; offset < loaderLength; offset += loaderBlock) {
         if (!run.sendBlock(std::span(loader.data() + offset, loaderBlock), sum, 0)) {
-            run.box(messageKernelWriteError);
+            run.box(Msg::kernelWriteFailed);
             return false;
         }
         run.sink.setGauge(static_cast<int>(loaderGaugeStep * offset));
@@ -164,16 +157,16 @@ bool switchOver(Run& run) {
         received = run.receive(answer);
     const bool closed = received == 0;
     if (!closed && (received != static_cast<long>(answer.size()) || answer[3] != switchedOver)) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         return false;
     }
     sleepMs(switchOverMs);
     if (closed && run.lan.open(run.lan.host(), run.lan.greeting(), run.lan.port()) != 0) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         return false;
     }
     if (!run.sendCommand(commandFirmwareFollows, firmwareFollowsParameter)) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         return false;
     }
     sleepMs(pauseAroundCommandMs);
@@ -187,7 +180,7 @@ bool sendFirmware(Run& run, const ImageCopy& firmware) {
     for (int block = 0; block < fullFirmwareBlocks; ++block) {
         if (!run.sendBlock(std::span(bytes.data() + firmwareBlock * block, firmwareBlock), sum,
                            pauseBeforeAcknowledgementMs)) {
-            run.box(messageFatalUpdateError);
+            run.box(Msg::fatalUpdateError);
             return false;
         }
         run.sink.setGauge(block);
@@ -196,7 +189,7 @@ bool sendFirmware(Run& run, const ImageCopy& firmware) {
     run.sink.pumpEvents();
     const std::size_t done = firmwareBlock * fullFirmwareBlocks;
     if (!run.sendBlock(std::span(bytes.data() + done, bytes.size() - done), sum, 0)) {
-        run.box(messageFatalUpdateError);
+        run.box(Msg::fatalUpdateError);
         return false;
     }
     return true;
@@ -208,17 +201,17 @@ bool update(Run& run) {
         return false;
     std::optional<ImageCopy> firmware = ImageCopy::of(NetvoraKFirmware, firmwareFirst, firmwareLength);
     if (!firmware || !firmware->place(identityOffset, *identity, false)) {
-        run.box(messageFatalUpdateError);
+        run.box(Msg::fatalUpdateError);
         return false;
     }
-    run.sink.log(MessageCatalogue::text(messageUpdating));
+    run.sink.log(MessageCatalogue::text(Msg::updatingTolmlinkALine));
     sleepMs(pauseAfterQueryMs);
     run.sink.showGauge(loaderGaugeRange);
     if (!sendLoader(run) || !switchOver(run) || !sendFirmware(run, *firmware))
         return false;
     sleepMs(pauseAroundCommandMs);
     if (!run.sendCommand(commandClose)) {
-        run.box(messageProgrammingError);
+        run.box(Msg::programmingErrorNotUpdated);
         return false;
     }
     sleepMs(pauseAroundCommandMs);
@@ -245,7 +238,7 @@ void runOlderBoardUpdate(ProgressSink& sink, ProcedureContext&) {
     lan.close();
     sink.endProcedure();
     if (done) {
-        sink.log(MessageCatalogue::text(messageUpdateCompleted));
-        run.box(messageProcedureCompleted);
+        sink.log(MessageCatalogue::text(Msg::updateCompletedLine));
+        run.box(Msg::updateCompleted);
     }
 }

@@ -4,28 +4,16 @@
 #include "devices/power_supply_mailbox.h"
 #include "images/catalogue.h"
 #include "link/open_failure_message.h"
-#include "panel/panel_info.h"
 #include "link/placeholder_guard.h"
+#include "panel/panel_info.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
 namespace {
-
-constexpr int messageDeviceDisconnected = 77;
-constexpr int messageWrongPanel = 78;
-constexpr int messageArmed = 33;
-constexpr int messageProgramming = 34;
-constexpr int messageStopFailed = 82;
-constexpr int messageFatalUpdateError = 87;
-constexpr int messageUpdateCompleted = 24;
-constexpr int messageProcedureCompleted = 90;
-constexpr int messageStartFailed = 110;
-constexpr int messageUnknownPowerSupply = 208;
-constexpr int messageCommand1Failed = 209;
-constexpr int messageCommand3Failed = 211;
 
 constexpr std::uint8_t supplyPage = 0;
 constexpr std::uint16_t modelAddress = 0x1005;
@@ -58,23 +46,24 @@ struct Run {
 bool checkPanel(Run& run) {
     PanelInfo info(run.link);
     const std::array<std::pair<int, int>, 2> tests{
-        {{StatusTest::programmingMode, messageProgramming}, {StatusTest::partitionArmed, messageArmed}}};
+        {{StatusTest::programmingMode, Msg::panelInProgrammingMode},
+         {StatusTest::partitionArmed, Msg::partitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
         if (status != 0) {
-            run.box(status == 1 ? refusal : messageDeviceDisconnected);
+            run.box(status == 1 ? refusal : Msg::deviceDisconnected);
             return false;
         }
     }
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     if (run.link.readBlock(code.data(), PanelRegister::modelCode, code.size(), 0, 0) != 0) {
-        run.box(messageDeviceDisconnected);
+        run.box(Msg::deviceDisconnected);
         return false;
     }
     const auto model =
         modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
     if (!model) {
-        run.box(messageWrongPanel);
+        run.box(Msg::wrongPanelType);
         return false;
     }
     run.sink.log(MessageCatalogue::text(panelModel(*model)->foundMessage));
@@ -85,15 +74,15 @@ bool checkPanel(Run& run) {
 std::optional<FirmwareImage> identifySupply(Run& run) {
     std::array<std::uint8_t, 2> model{};
     if (mailboxRead(model.data(), modelAddress, model.size(), supplyPage, readTimeoutMs) != 0) {
-        run.box(messageDeviceDisconnected);
+        run.box(Msg::deviceDisconnected);
         return std::nullopt;
     }
     if ((model[0] != modelA && model[0] != modelB) || model[1] != expectedSecondByte) {
-        run.box(messageUnknownPowerSupply);
+        run.box(Msg::unknownPowerSupply);
         return std::nullopt;
     }
     if (mailboxCommand(model[0], model[1], supplyPage, commandTimeoutMs) != 0) {
-        run.box(messageCommand1Failed);
+        run.box(Msg::command1Failed);
         return std::nullopt;
     }
     return model[0] == modelA ? PowerSupplyImageA : PowerSupplyImageB;
@@ -102,7 +91,7 @@ std::optional<FirmwareImage> identifySupply(Run& run) {
 bool stopBus(Run& run) {
     for (int write = 0; write < stopWrites; ++write) {
         if (run.link.sendCommand(PanelRegister::stopBus) != 0) {
-            run.box(messageStopFailed);
+            run.box(Msg::stopBusFailed);
             return false;
         }
     }
@@ -120,7 +109,7 @@ bool writeApplication(Run& run, const FirmwareImage& image) {
         std::copy(part.begin(), part.end(), block.begin());
         if (mailboxWrite(block.data(), static_cast<std::uint16_t>(address), block.size(), supplyPage,
                          blockTimeoutMs) != 0) {
-            run.box(messageFatalUpdateError);
+            run.box(Msg::fatalUpdateError);
             return false;
         }
         run.sink.setGauge(static_cast<int>(address - applicationStart));
@@ -147,11 +136,11 @@ void update(Run& run) {
     const FirmwareImage closing = image->window(closingAddress, closingLength);
     if (closing.size() != closingLength ||
         mailboxShortWrite(closing.data(), closingAddress, closingLength, supplyPage, closingTimeoutMs) != 0) {
-        run.box(messageCommand3Failed);
+        run.box(Msg::command3Failed);
         return;
     }
-    run.sink.log(MessageCatalogue::text(messageUpdateCompleted));
-    run.box(messageProcedureCompleted);
+    run.sink.log(MessageCatalogue::text(Msg::updateCompletedLine));
+    run.box(Msg::updateCompleted);
 }
 
 } // namespace
@@ -174,7 +163,7 @@ void runPowerSupplyUpdate(ProgressSink& sink, ProcedureContext& context) {
 
     // START whatever happened since the link was opened, also when STOP was never sent.
     if (link.sendCommand(PanelRegister::startBus) != 0)
-        run.box(messageStartFailed);
+        run.box(Msg::startBusCommandFailed);
     link.close();
     sink.endProcedure();
 }

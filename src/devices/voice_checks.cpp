@@ -2,6 +2,7 @@
 #include "images/catalogue.h"
 #include "panel/panel_info.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -10,22 +11,15 @@
 
 namespace {
 
-constexpr int messageRefusedProgramming = 34;
-constexpr int messageRefusedArmed = 33;
-constexpr int messageDisconnected = 77;
-constexpr int messageWrongPanel = 78;
-constexpr int messageNoVoiceBoard = 120;
-constexpr int messageBoardError = 121;
-constexpr int messagePhase = 155;
-
 bool panelMayBeTouched(VoiceRun& run) {
     PanelInfo info(run.link);
-    const std::array<std::pair<int, int>, 2> tests{{{StatusTest::programmingMode, messageRefusedProgramming},
-                                                    {StatusTest::partitionArmed, messageRefusedArmed}}};
+    const std::array<std::pair<int, int>, 2> tests{
+        {{StatusTest::programmingMode, Msg::panelInProgrammingMode},
+         {StatusTest::partitionArmed, Msg::partitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
         if (status != 0) {
-            run.box(status == 1 ? refusal : messageDisconnected);
+            run.box(status == 1 ? refusal : Msg::deviceDisconnected);
             return false;
         }
     }
@@ -36,20 +30,20 @@ bool voiceBoardPresent(VoiceRun& run) {
     const int present = PanelInfo(run.link).status(StatusTest::byte1Bit7Clear);
     if (present == 1)
         return true;
-    run.box(present == 0 ? messageNoVoiceBoard : messageDisconnected);
+    run.box(present == 0 ? Msg::noVoiceBoardFound : Msg::deviceDisconnected);
     return false;
 }
 
 bool logPanelModel(VoiceRun& run) {
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     if (run.link.readBlock(code.data(), PanelRegister::modelCode, code.size(), 0, 0) != 0) {
-        run.box(messageBoardError);
+        run.box(Msg::voiceBoardCommunicationError);
         return false;
     }
     const auto model =
         modelIndexOf(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
     if (!model) {
-        run.box(messageWrongPanel);
+        run.box(Msg::wrongPanelType);
         return false;
     }
     run.log(panelModel(*model)->foundMessage);
@@ -62,7 +56,7 @@ void loadReference(VoiceRun& run) {
     const std::uint32_t length = std::min(VoiceReferenceSet.size(), VoiceMemory::markerAddress);
     std::memcpy(reference.data(), VoiceReferenceSet.data(), length);
     std::memset(reference.data() + length, 0, VoiceMemory::size - length);
-    run.sink.log(MessageCatalogue::format(messagePhase, "1\n"));
+    run.sink.log(MessageCatalogue::format(Msg::phase, "1\n"));
 }
 
 } // namespace

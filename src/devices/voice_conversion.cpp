@@ -2,6 +2,7 @@
 
 #include "devices/voice_tables.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int messageCorrupted = 42;
-constexpr int messageTenthsLost = 43;
 
 // Reference messages each release brings in: (new number, reference number).
 constexpr std::array<MessagePair, 7> release300FromReference{
@@ -132,12 +130,12 @@ class OldLayoutConversion {
     void placeCut(int old, int message, const VoiceImage& from, const VoiceEntry& content) {
         const std::optional<Slot> slot = freeSlot(work_, message);
         if (!slot || isCorrupted(content)) {
-            log_(MessageCatalogue::format(messageCorrupted, message - 1));
+            log_(MessageCatalogue::format(Msg::voiceMessageCorruptedLine, message - 1));
             return;
         }
         std::uint32_t length = content.length();
         if (slot->length() < length) {
-            log_(MessageCatalogue::format(messageTenthsLost, old - 1, message - 1,
+            log_(MessageCatalogue::format(Msg::voiceMessageTenthsLostLine, old - 1, message - 1,
                                           tenthsOf(length - slot->length(), content.type)));
             length = slot->length();
         }
@@ -181,7 +179,7 @@ void copyMessage(int dst, int src, VoiceImage& destination, const VoiceImage& fr
     const VoiceEntry target = destination.entry(dst);
     if (source.end < source.start || !insideData(source.start, source.length()) ||
         !insideData(target.start, source.length())) {
-        log(MessageCatalogue::format(messageCorrupted, dst));
+        log(MessageCatalogue::format(Msg::voiceMessageCorruptedLine, dst));
         return;
     }
     copyData(destination, target.start, from, source.start, source.length());

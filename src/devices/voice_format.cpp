@@ -1,11 +1,10 @@
 #include "devices/voice_run.h"
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
+#include "text/message_ids.h"
 
 namespace {
 
-constexpr int messageWritingOne = 45;
-constexpr int messageBoardError = 121;
 // The reference set's messages; 487-500 stay empty.
 constexpr int lastReferenceMessage = 485;
 // Behind an unlocked newer network board: a fresh connection before message 1, 21, 41, ...
@@ -15,7 +14,7 @@ bool writeDirectory(VoiceRun& run) {
     if (run.link.writeBlock(run.images->reference.data(), 0, VoiceMemory::directorySize, VoiceMemory::bank,
                             0) == 0)
         return true;
-    run.box(messageBoardError);
+    run.box(Msg::voiceBoardCommunicationError);
     return false;
 }
 
@@ -24,7 +23,7 @@ bool writeMarker(VoiceRun& run) {
     if (run.link.writeBlock(marker, VoiceMemory::markerAddress, VoiceMemory::markerLength, VoiceMemory::bank,
                             0) == 0)
         return true;
-    run.box(messageBoardError);
+    run.box(Msg::voiceBoardCommunicationError);
     return false;
 }
 
@@ -35,7 +34,7 @@ bool writeMessages(VoiceRun& run) {
         run.sink.setGauge(message);
         if ((message - 1) % messagesPerConnection == 0 && run.behindUnlockedBoard())
             run.reopenLink();
-        run.logFor(messageWritingOne, message);
+        run.logFor(Msg::writingVoiceMessageLine, message);
         const VoiceEntry entry = reference.entry(message);
         if (!isCorrupted(entry) && !run.writeData(message, entry, reference))
             return false;

@@ -1,28 +1,22 @@
 #include "devices/voice_run.h"
 
-namespace {
-
-constexpr int messageReading = 40;
-constexpr int messageReadingOne = 41;
-constexpr int messageCorrupted = 42;
-
-} // namespace
+#include "text/message_ids.h"
 
 VoiceOutcome readVoiceMessages(VoiceRun& run, const std::vector<int>& numbers) {
-    run.log(messageReading);
+    run.log(Msg::readingVoiceMessagesLine);
     run.sink.setRange(static_cast<int>(numbers.size()));
     VoiceImage& source = run.images->source;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int message = numbers[i];
         run.sink.setGauge(static_cast<int>(i + 1));
-        run.logFor(messageReadingOne, message);
+        run.logFor(Msg::readingVoiceMessageLine, message);
         VoiceEntry entry;
         if (!run.readEntry(message, entry))
             return VoiceOutcome::Failed;
         if (!entry.hasType())
             continue;
         if (isCorrupted(entry)) {
-            run.logFor(messageCorrupted, message);
+            run.logFor(Msg::voiceMessageCorruptedLine, message);
             continue;
         }
         source.setEntry(message, entry);

@@ -2,13 +2,12 @@
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 namespace {
 
 // Two zero bytes here tell the panel that the voice board has been written.
 constexpr std::uint16_t voiceDoneRegister = 0x4005;
-constexpr int messageCompleted = 24;
-constexpr int messageCompletedBox = 90;
 
 } // namespace
 
@@ -37,6 +36,6 @@ bool VoiceRun::stopRequested() {
 
 void VoiceRun::reportSuccess() {
     link.sendCommand(voiceDoneRegister);
-    log(messageCompleted);
-    box(messageCompletedBox);
+    log(Msg::updateCompletedLine);
+    box(Msg::updateCompleted);
 }

@@ -4,13 +4,12 @@
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 
 namespace {
 
-constexpr int messageConfirmCaption = 73;
-constexpr int messageRetryTransfer = 122;
 constexpr unsigned pauseBeforeReopenMs = 200;
 
 } // namespace
@@ -64,8 +63,8 @@ void VoiceRun::reopenLink() {
 
 bool VoiceRun::repeatUntilDone(int message, const std::function<int()>& transfer) {
     while (transfer() != 0) {
-        const Answer retry = sink.ask(MessageCatalogue::format(messageRetryTransfer, message),
-                                      MessageCatalogue::text(messageConfirmCaption), AskButtons::YesNo);
+        const Answer retry = sink.ask(MessageCatalogue::format(Msg::voiceMessageRetryQuestion, message),
+                                      MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo);
         if (retry != Answer::Yes || !reopenAfterFailure())
             return false;
     }
@@ -77,7 +76,7 @@ bool VoiceRun::reopenAfterFailure() {
     link.close();
     sleepMs(pauseBeforeReopenMs);
     while (link.open(context.portNumber) != 0) {
-        if (sink.ask(openFailureMessage(link), MessageCatalogue::text(messageConfirmCaption),
+        if (sink.ask(openFailureMessage(link), MessageCatalogue::text(Msg::confirmCaption),
                      AskButtons::YesNo) != Answer::Yes)
             return false;
     }

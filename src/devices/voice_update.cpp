@@ -7,6 +7,7 @@
 #include "link/panel_link.h"
 #include "link/placeholder_guard.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -16,12 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr int messageStillLatest = 118;
-constexpr int messageSeveralMinutes = 119;
-constexpr int messageBoardError = 121;
-constexpr int messageUpdateMessages = 172;
-constexpr int messageFormatInstead = 173;
 
 enum class NextStep { End, Format };
 
@@ -46,7 +41,7 @@ std::optional<std::string> readRelease(VoiceRun& run) {
     std::array<std::uint8_t, VoiceMemory::markerReadLength> marker{};
     if (run.link.readBlock(marker.data(), VoiceMemory::markerAddress, marker.size(), VoiceMemory::bank, 0) !=
         0) {
-        run.box(messageBoardError);
+        run.box(Msg::voiceBoardCommunicationError);
         return std::nullopt;
     }
     const auto release = std::span(marker).first(3);
@@ -57,7 +52,7 @@ std::optional<std::string> readRelease(VoiceRun& run) {
 }
 
 VoiceOutcome fromOldLayout(VoiceRun& run) {
-    if (!yes(run, messageSeveralMinutes))
+    if (!yes(run, Msg::severalMinutesQuestion))
         return VoiceOutcome::Failed;
     VoiceImages& images = *run.images;
     images.source.clear();
@@ -112,9 +107,9 @@ NextStep updateBoard(VoiceRun& run) {
     if (!release)
         return NextStep::End;
     if (*release == "5.0")
-        return yes(run, messageStillLatest) ? NextStep::Format : NextStep::End;
-    if (!yes(run, messageUpdateMessages))
-        return yes(run, messageFormatInstead) ? NextStep::Format : NextStep::End;
+        return yes(run, Msg::voiceBoardStill500Question) ? NextStep::Format : NextStep::End;
+    if (!yes(run, Msg::updateVoiceMessagesQuestion))
+        return yes(run, Msg::formatVoiceBoardQuestion) ? NextStep::Format : NextStep::End;
 
     if (convertByRelease(run, *release) != VoiceOutcome::Done)
         return NextStep::End;

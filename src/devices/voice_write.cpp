@@ -1,19 +1,16 @@
 #include "devices/voice_run.h"
 #include "link/panel_link.h"
+#include "text/message_ids.h"
 
 namespace {
 
-constexpr int messageWriting = 44;
-constexpr int messageWritingOne = 45;
-constexpr int messageCorrupted = 42;
-constexpr int messageBoardError = 121;
 // Behind an unlocked newer network board: a fresh connection before written message 1, 21, 41, ...
 constexpr int messagesPerConnection = 20;
 
 } // namespace
 
 VoiceOutcome putVoiceMessages(VoiceRun& run) {
-    run.log(messageWriting);
+    run.log(Msg::writingVoiceMessagesLine);
     run.sink.setRange(VoiceMemory::messageCount);
     const VoiceImage& destination = run.images->destination;
     int written = 0;
@@ -21,12 +18,12 @@ VoiceOutcome putVoiceMessages(VoiceRun& run) {
         if (!run.flags.isSet(message))
             continue;
         run.sink.setGauge(message);
-        run.logFor(messageWritingOne, message);
+        run.logFor(Msg::writingVoiceMessageLine, message);
         const VoiceEntry entry = destination.entry(message);
         if (!entry.hasType())
             continue;
         if (isCorrupted(entry)) {
-            run.logFor(messageCorrupted, message);
+            run.logFor(Msg::voiceMessageCorruptedLine, message);
             continue;
         }
         if (written++ % messagesPerConnection == 0 && run.behindUnlockedBoard())
@@ -39,7 +36,7 @@ VoiceOutcome putVoiceMessages(VoiceRun& run) {
     }
     if (run.link.writeBlock(destination.data() + VoiceMemory::markerAddress, VoiceMemory::markerAddress,
                             VoiceMemory::markerLength, VoiceMemory::bank, 0) != 0) {
-        run.box(messageBoardError);
+        run.box(Msg::voiceBoardCommunicationError);
         return VoiceOutcome::Failed;
     }
     return VoiceOutcome::Done;

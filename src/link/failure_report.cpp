@@ -2,15 +2,11 @@
 
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <optional>
 
 namespace {
-
-constexpr int messageReadingError = 58;
-constexpr int messageWritingError = 60;
-constexpr int messageDeviceDisconnected = 77;
-constexpr int messagePanelDisconnected = 79;
 
 bool sameExchange(const TraceEntry& a, const TraceEntry& b) {
     return a.timeMs == b.timeMs && a.frame == b.frame && a.bank == b.bank && a.address == b.address &&
@@ -21,7 +17,7 @@ bool sameExchange(const TraceEntry& a, const TraceEntry& b) {
 
 bool isCommunicationFailureText(const std::string& boxText) {
     for (int message :
-         {messageReadingError, messageWritingError, messageDeviceDisconnected, messagePanelDisconnected})
+         {Msg::readingError, Msg::writingError, Msg::deviceDisconnected, Msg::panelDisconnected})
         if (boxText == MessageCatalogue::text(message))
             return true;
     return false;

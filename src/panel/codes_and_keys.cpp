@@ -5,6 +5,7 @@
 #include "panel/panel_info.h"
 #include "panel/panel_layout.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -14,16 +15,6 @@
 
 namespace {
 
-constexpr int messageConfirm = 73;
-constexpr int messageDeviceDisconnected = 77;
-constexpr int messageWrongPanelType = 78;
-constexpr int messageNoVoiceBoard = 120;
-constexpr int messageSaveAreaTooSmall = 176;
-constexpr int messageDataAlreadyInMemory = 177;
-constexpr int messageSaveDone = 178;
-constexpr int messageUnableToComplete = 179;
-constexpr int messageNoDataInMemory = 180;
-constexpr int messageDataOfAnotherPanel = 181;
 constexpr const char* restoreDoneText = "Operazione effettuata\n"; // fixed, in every language
 
 // The voice board words that bound the area kept for the save record.
@@ -74,7 +65,7 @@ class CodesAndKeysRun {
     std::optional<std::uint32_t> readCount(std::uint32_t address);
     void box(int message) { sink_.ask(MessageCatalogue::text(message), messageCaption, AskButtons::Ok); }
     bool confirm(int message) {
-        return sink_.ask(MessageCatalogue::text(message), MessageCatalogue::text(messageConfirm),
+        return sink_.ask(MessageCatalogue::text(message), MessageCatalogue::text(Msg::confirmCaption),
                          AskButtons::YesNo) == Answer::Yes;
     }
     int fail(int message) {
@@ -129,28 +120,29 @@ bool CodesAndKeysRun::start(Operation operation) {
 
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     if (link_.readBlock(code.data(), PanelRegister::modelCode, code.size(), registerBank, 0) != 0)
-        return refuse(messageDeviceDisconnected);
+        return refuse(Msg::deviceDisconnected);
     modelCode_.assign(code.begin(), code.end());
     const std::optional<int> model = modelIndexOf(modelCode_);
     if (!model)
-        return refuse(messageWrongPanelType);
+        return refuse(Msg::wrongPanelType);
     sink_.log(MessageCatalogue::text(panelModel(*model)->foundMessage));
     matchPanelLayout(*model);
 
     const int voiceBoard = PanelInfo(link_).status(StatusTest::byte1Bit7Clear);
     if (voiceBoard != 1)
-        return refuse(voiceBoard == 0 ? messageNoVoiceBoard : messageDeviceDisconnected);
+        return refuse(voiceBoard == 0 ? Msg::noVoiceBoardFound : Msg::deviceDisconnected);
 
     std::array<std::uint8_t, areaWordLength> startWord{};
     std::array<std::uint8_t, areaWordLength> endWord{};
     if (link_.readBlock(startWord.data(), areaStartWord, areaWordLength, voiceMemoryBank, 0) != 0 ||
         link_.readBlock(endWord.data(), areaEndWord, areaWordLength, voiceMemoryBank, 0) != 0)
-        return refuse(messageDeviceDisconnected);
+        return refuse(Msg::deviceDisconnected);
     const std::int64_t start = littleEndian32(startWord.data());
     const std::int64_t end = littleEndian32(endWord.data());
     // An area beyond the board's 24-bit addresses is as unusable as a small one.
     if (end - start < saveRecordLength || start + saveRecordLength > voiceAddressLimit)
-        return refuse(operation == Operation::Save ? messageSaveAreaTooSmall : messageUnableToComplete);
+        return refuse(operation == Operation::Save ? Msg::storageSpaceInsufficient
+                                                   : Msg::unableToCompleteOperation);
     areaStart_ = static_cast<std::uint32_t>(start);
     return true;
 }
@@ -207,12 +199,12 @@ int CodesAndKeysRun::save() {
         return 1;
     const std::optional<std::string> saved = readRecordModel();
     if (!saved)
-        return fail(messageDeviceDisconnected);
-    if (isSavedModelCode(*saved) && !confirm(messageDataAlreadyInMemory))
+        return fail(Msg::deviceDisconnected);
+    if (isSavedModelCode(*saved) && !confirm(Msg::dataAlreadyInMemoryQuestion))
         return end(1);
     const std::optional<PanelTables> tables = lookUpTables();
     if (!tables)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
 
     const LayoutCounts& counts = currentPanelLayout().counts;
     const std::uint32_t s = areaStart_;
@@ -229,9 +221,9 @@ int CodesAndKeysRun::save() {
                       transfer(tables->keyBits2, panelMemoryBank, s + SaveRecord::keyBits2, voiceMemoryBank,
                                keyBitBytes(counts.keys), false);
     if (!done)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
     link_.sendCommand(PanelRegister::modelCode);
-    sink_.log(MessageCatalogue::text(messageSaveDone));
+    sink_.log(MessageCatalogue::text(Msg::doneLine));
     return end(0);
 }
 
@@ -240,19 +232,19 @@ int CodesAndKeysRun::restore() {
         return 1;
     const std::optional<std::string> saved = readRecordModel();
     if (!saved)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
     if (!isSavedModelCode(*saved))
-        return fail(messageNoDataInMemory);
-    if (*saved != modelCode_ && !confirm(messageDataOfAnotherPanel))
+        return fail(Msg::noDataInMemory);
+    if (*saved != modelCode_ && !confirm(Msg::dataNotMatchingPanelQuestion))
         return end(1);
     const std::optional<PanelTables> tables = lookUpTables();
     if (!tables)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
     const std::uint32_t s = areaStart_;
     const std::optional<std::uint32_t> storedCodes = readCount(s + SaveRecord::codeCount);
     const std::optional<std::uint32_t> storedKeys = readCount(s + SaveRecord::keyCount);
     if (!storedCodes || !storedKeys)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
 
     // The smaller counts stay in force until the next model match builds the layout again.
     LayoutCounts& counts = currentPanelLayout().counts;
@@ -268,7 +260,7 @@ int CodesAndKeysRun::restore() {
                       transfer(s + SaveRecord::keyBits2, voiceMemoryBank, tables->keyBits2, panelMemoryBank,
                                keyBitBytes(counts.keys), false);
     if (!done)
-        return fail(messageDeviceDisconnected);
+        return fail(Msg::deviceDisconnected);
     link_.sendCommand(PanelRegister::modelCode);
     sink_.log(restoreDoneText);
     return end(0);

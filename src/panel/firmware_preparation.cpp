@@ -5,13 +5,12 @@
 #include "panel/identity_block.h"
 #include "panel/panel_update_run.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 #include "text/panel_texts.h"
 
 #include <span>
 
 namespace {
-
-using namespace PanelUpdateMessage;
 
 constexpr const char* invalidSerialFieldQuestion = "Il serial number scritto non e' valido, continuare?";
 constexpr const char* serialNumberLabel = "Serial Number: ";
@@ -45,7 +44,7 @@ bool updateIdentityBlock(PanelUpdateRun& run, IdentityBlock::Bytes& block) {
         if (const auto typed = parseClockCorrection(run.context.clockCorrection))
             setClockCorrection(block, *typed);
         else
-            run.box(clockCorrectionInvalid);
+            run.box(Msg::clockCorrectionNotValid);
     }
     markUpdated(block, currentBrand.brandCode);
     return true;
@@ -62,7 +61,7 @@ bool prepareFirmware(PanelUpdateRun& run) {
 
     IdentityBlock::Bytes block{};
     if (run.link.readBlock(block.data(), IdentityBlock::address, block.size(), 0, 0) != 0)
-        return run.stop(panelReadError);
+        return run.stop(Msg::panelReadError);
     if (!updateIdentityBlock(run, block))
         return false;
     placePlainBytes(window, IdentityBlock::address, block);
@@ -71,7 +70,7 @@ bool prepareFirmware(PanelUpdateRun& run) {
     if (run.model->modelIndex == PanelModelIndex::model703 &&
         !placePlainBytes(window, secondLanguageImageOffset,
                          bytesOf(PanelTexts::admittedTexts(PanelLanguage::English))))
-        return run.stop(programmingErrorNotUpdated);
+        return run.stop(Msg::programmingErrorNotUpdated);
 
     placeFlashIdCode(window, device_secrets::flashIdFamilyB);
     return true;

@@ -7,12 +7,11 @@
 #include "panel/loader_line.h"
 #include "panel/panel_update_run.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <span>
 
 namespace {
-
-using namespace PanelUpdateMessage;
 
 constexpr std::uint16_t updateModeRegister = 0x4003;
 constexpr int updateModeWritesChecked = 3;
@@ -34,8 +33,8 @@ bool enterUpdateMode(PanelUpdateRun& run) {
             continue;
         // A panel that took the command once may already wait in its boot loader.
         if (write == 0)
-            return run.stop(cannotSendCommands);
-        return run.stopPerhapsInBootLoader(MessageCatalogue::text(cannotSendCommands), messageCaption);
+            return run.stop(Msg::commandsRefused);
+        return run.stopPerhapsInBootLoader(MessageCatalogue::text(Msg::commandsRefused), messageCaption);
     }
     run.link.writeBlock(zeros.data(), updateModeRegister, zeros.size(), 0, 0);
     return true;
@@ -53,14 +52,15 @@ bool sendKernel(PanelUpdateRun& run, LoaderLine& line) {
         const auto data = std::span(kernel).subspan(n * kernelPacketDataSize).first<kernelPacketDataSize>();
         packet = kernelPacket(static_cast<std::uint16_t>(kernelLoadAddress + n * kernelPacketDataSize), data);
         if (!line.sendKernelPacket(packet))
-            return run.stopInBootLoader(MessageCatalogue::text(programmingErrorNotUpdated), messageCaption);
+            return run.stopInBootLoader(MessageCatalogue::text(Msg::programmingErrorNotUpdated),
+                                        messageCaption);
     }
     sleepMs(pauseBeforeKernelStartMs);
     // The start packet carries the data of the last kernel packet.
     packet[0] = static_cast<std::uint8_t>(kernelStartAddress >> 8);
     packet[1] = static_cast<std::uint8_t>(kernelStartAddress);
     if (!line.sendKernelPacket(packet))
-        return run.stopInBootLoader(MessageCatalogue::text(programmingErrorNotUpdated), messageCaption);
+        return run.stopInBootLoader(MessageCatalogue::text(Msg::programmingErrorNotUpdated), messageCaption);
     return true;
 }
 
@@ -81,12 +81,12 @@ PacketOutcome flashOnePacket(PanelUpdateRun& run, LoaderLine& line, const FlashP
     for (int attempt = 1; attempt <= flashAttempts; ++attempt) {
         if (line.tryFlashPacket(packet))
             return PacketOutcome::Flashed;
-        run.sink.log(MessageCatalogue::format(reconnectionAttempt, attempt, flashAttempts));
+        run.sink.log(MessageCatalogue::format(Msg::reconnectionAttemptLine, attempt, flashAttempts));
         line.reconnect();
     }
-    if (run.askYesNo(MessageCatalogue::text(retryFlash)) != Answer::Yes) {
-        run.stopInBootLoader(MessageCatalogue::format(fatalErrorAtAddress, address),
-                             MessageCatalogue::text(errorCaption));
+    if (run.askYesNo(MessageCatalogue::text(Msg::applicationWriteRetryQuestion)) != Answer::Yes) {
+        run.stopInBootLoader(MessageCatalogue::format(Msg::fatalUpdateErrorAtAddress, address),
+                             MessageCatalogue::text(Msg::errorCaption));
         return PacketOutcome::Abandoned;
     }
     line.requestRestart(readdressed(packet, restartRequestAddress));

@@ -4,21 +4,20 @@
 #include "images/brand_table.h"
 #include "images/catalogue.h"
 #include "link/open_failure_message.h"
-#include "panel/panel_info.h"
 #include "link/placeholder_guard.h"
 #include "panel/legacy_updater.h"
+#include "panel/panel_info.h"
 #include "panel/panel_update_run.h"
 #include "panel/panel_update_texts.h"
 #include "panel/programming_data.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
 namespace {
-
-using namespace PanelUpdateMessage;
 
 constexpr int startGaugeRange = 1500;
 constexpr std::uint16_t capacityCheckAddress = 0x1000;
@@ -39,10 +38,10 @@ std::string textOf(const std::uint8_t* bytes, std::size_t length) {
 bool identifyModel(PanelUpdateRun& run) {
     std::array<std::uint8_t, PanelRegister::modelCodeLength> code{};
     if (run.link.readBlock(code.data(), PanelRegister::modelCode, code.size(), 0, 0) != 0)
-        return run.stop(deviceDisconnected);
+        return run.stop(Msg::deviceDisconnected);
     run.model = panelModelParameters(textOf(code.data(), code.size()));
     if (!run.model)
-        return run.stop(wrongPanelType);
+        return run.stop(Msg::wrongPanelType);
     run.log(run.model->foundMessage);
     return true;
 }
@@ -51,7 +50,7 @@ bool identifyModel(PanelUpdateRun& run) {
 bool readRelease(PanelUpdateRun& run) {
     std::array<std::uint8_t, PanelRegister::releaseLength> release{};
     if (run.link.readBlock(release.data(), PanelRegister::release, release.size(), 0, 0) != 0)
-        return run.stop(deviceDisconnected);
+        return run.stop(Msg::deviceDisconnected);
     run.release = textOf(release.data(), release.size());
     if (!releaseOf(run.release))
         return run.stopWithText(PanelUpdateText::unknownRelease(run.release), messageCaption);
@@ -70,7 +69,7 @@ bool needsCapacityCheck(const PanelUpdateRun& run, int largeMemoryStatus) {
 
 // The old hardware cannot take the current release: offer the legacy updater.
 void offerLegacyUpdater(PanelUpdateRun& run) {
-    if (run.askYesNo(MessageCatalogue::text(incompatibleHardware)) != Answer::Yes) {
+    if (run.askYesNo(MessageCatalogue::text(Msg::panelHardwareTakesOnly211BQuestion)) != Answer::Yes) {
         run.stopSilently();
         return;
     }
@@ -92,7 +91,7 @@ void offerLegacyUpdater(PanelUpdateRun& run) {
 bool passesCapacityCheck(PanelUpdateRun& run) {
     const auto* text = reinterpret_cast<const std::uint8_t*>(capacityCheckText.data());
     if (run.link.writeBlock(text, capacityCheckAddress, capacityCheckText.size(), 0, 0) != 0)
-        return run.stop(writingError);
+        return run.stop(Msg::writingError);
     std::array<std::uint8_t, capacityCheckText.size()> readBack{};
     if (run.link.readBlock(readBack.data(), capacityCheckAddress, readBack.size(), 0, 0) == 0 &&
         textOf(readBack.data(), readBack.size()) == capacityCheckText)
@@ -105,11 +104,12 @@ bool passesCapacityCheck(PanelUpdateRun& run) {
 bool checkPanelState(PanelUpdateRun& run) {
     PanelInfo info(run.link);
     const std::array<std::pair<int, int>, 2> tests{
-        {{StatusTest::programmingMode, programmingMode}, {StatusTest::partitionArmed, partitionsArmed}}};
+        {{StatusTest::programmingMode, Msg::panelInProgrammingMode},
+         {StatusTest::partitionArmed, Msg::partitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
         if (status != 0)
-            return run.stop(status == 1 ? refusal : deviceDisconnected);
+            return run.stop(status == 1 ? refusal : Msg::deviceDisconnected);
     }
     return true;
 }
@@ -120,9 +120,9 @@ bool checkVoiceBoard(PanelUpdateRun& run, PanelInfo& info) {
         return true;
     std::array<std::uint8_t, voiceReleaseLength> release{};
     if (run.link.readBlock(release.data(), voiceReleaseAddress, release.size(), voiceBoardBank, 0) != 0)
-        return run.stop(voiceReleaseReadError);
+        return run.stop(Msg::voiceReleaseReadError);
     if (textOf(release.data(), compatibleVoiceRelease.size()) != compatibleVoiceRelease)
-        run.box(voiceBoardIncompatible);
+        run.box(Msg::voiceBoardIncompatible);
     return true;
 }
 
@@ -141,7 +141,7 @@ bool checkPanel(PanelUpdateRun& run) {
         return false;
     if (run.release != currentRelease) {
         if (convertToRelease51(run.sink, run.model->modelIndex, run.release) != 0)
-            return run.stop(readingError);
+            return run.stop(Msg::readingError);
         run.dataConverted = true;
     }
     return true;
@@ -149,11 +149,11 @@ bool checkPanel(PanelUpdateRun& run) {
 
 // Steps 20 to 22: the panel restarts into the new firmware.
 bool waitForNewFirmware(PanelUpdateRun& run) {
-    run.log(waitingForReset);
+    run.log(Msg::waitingForPanelResetLine);
     run.sink.pumpEvents();
     sleepMs(run.model->resetWaitMs);
     if (run.dataConverted && writeProgramming(run.sink, run.model->modelIndex) != 0)
-        return run.stop(writingError);
+        return run.stop(Msg::writingError);
     sleepMs(pauseBeforeTextsMs);
     run.link.setReleaseFlag();
     return true;
@@ -163,8 +163,8 @@ void finish(PanelUpdateRun& run) {
     run.link.sendCommand(finalCommandRegister);
     run.link.close();
     run.sink.endProcedure();
-    run.log(updateCompleted);
-    run.box(procedureCompleted);
+    run.log(Msg::updateCompletedLine);
+    run.box(Msg::updateCompleted);
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 #include "link/frame_codec.h"
 #include "link/lan_link.h"
 #include "link/open_failure_message.h"
-#include "panel/panel_info.h"
 #include "panel/model_steps.h"
+#include "panel/panel_info.h"
 #include "panel/panel_layout.h"
 #include "panel/programming_state.h"
 #include "panel/programming_transfer.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <optional>
@@ -17,19 +18,6 @@
 
 namespace {
 
-constexpr int messageUpdateCompleted = 24;
-constexpr int messagePartitionsArmed = 33;
-constexpr int messageProgrammingMode = 34;
-constexpr int messageReadingError = 58;
-constexpr int messageWritingError = 60;
-constexpr int messageError = 71;
-constexpr int messageDeviceDisconnected = 77;
-constexpr int messageWarning = 126;
-constexpr int messageUnableToExecute = 192;
-constexpr int messageNoDataFromThisPanel = 193;
-constexpr int messageReleaseNot51 = 194;
-constexpr int messageWait = 203;
-constexpr int messageConnectNewPanel = 204;
 constexpr const char* unknownNewPanelText = "Impossibile trasferire dati su questo tipo di centrale"; // fixed
 
 constexpr unsigned boardSwitchWaitMs = 30000;
@@ -91,10 +79,10 @@ class ModelConversion {
 // the unknown model it is, not as a lost connection.
 void ModelConversion::refuseUnknownModel(bool newPanel) {
     if (!newPanel) {
-        fail(messageNoDataFromThisPanel, messageWarning);
+        fail(Msg::noDataFromThisPanelType, Msg::warningCaption);
         return;
     }
-    sink_.ask(unknownNewPanelText, MessageCatalogue::text(messageWarning), AskButtons::Ok);
+    sink_.ask(unknownNewPanelText, MessageCatalogue::text(Msg::warningCaption), AskButtons::Ok);
     end(1);
 }
 
@@ -102,18 +90,19 @@ void ModelConversion::refuseUnknownModel(bool newPanel) {
 std::optional<PanelIdentity> ModelConversion::checkPanel(bool newPanel) {
     std::array<std::uint8_t, identityLength> identity{};
     if (link_.readBlock(identity.data(), PanelRegister::release, identity.size(), registerBank, 0) != 0) {
-        failPlain(messageDeviceDisconnected);
+        failPlain(Msg::deviceDisconnected);
         return std::nullopt;
     }
     PanelIdentity panel{std::string(identity.begin(), identity.begin() + 3),
                         std::string(identity.begin() + 5, identity.begin() + 10)};
     if (panel.release != "5.1") {
-        fail(messageReleaseNot51, messageError);
+        fail(Msg::panelReleaseNot51x, Msg::errorCaption);
         return std::nullopt;
     }
     PanelInfo info(link_);
-    const std::array<std::pair<int, int>, 2> tests{{{StatusTest::programmingMode, messageProgrammingMode},
-                                                    {StatusTest::partitionArmed, messagePartitionsArmed}}};
+    const std::array<std::pair<int, int>, 2> tests{
+        {{StatusTest::programmingMode, Msg::panelInProgrammingMode},
+         {StatusTest::partitionArmed, Msg::partitionsArmed}}};
     for (const auto& [test, refusal] : tests) {
         const int status = info.status(test);
         if (status == 2 && !modelIndexOf(panel.modelCode)) {
@@ -121,7 +110,7 @@ std::optional<PanelIdentity> ModelConversion::checkPanel(bool newPanel) {
             return std::nullopt;
         }
         if (status != 0) {
-            failPlain(status == 1 ? refusal : messageDeviceDisconnected);
+            failPlain(status == 1 ? refusal : Msg::deviceDisconnected);
             return std::nullopt;
         }
     }
@@ -131,7 +120,7 @@ std::optional<PanelIdentity> ModelConversion::checkPanel(bool newPanel) {
 bool ModelConversion::readSource() {
     if (readProgramming(sink_, link_, currentPanelLayout(), DataRelease::R51, state_.source,
                         state_.counter) != 0) {
-        failPlain(messageReadingError);
+        failPlain(Msg::readingError);
         return false;
     }
     return true;
@@ -143,11 +132,11 @@ bool ModelConversion::changePanel() {
     const bool boardUnlocked = lanLink().unlocked();
     if (boardUnlocked)
         link_.close();
-    box(messageConnectNewPanel, messageWarning);
+    box(Msg::connectNewPanel, Msg::warningCaption);
     if (!boardUnlocked)
         return true;
     lanLink().forgetUnlock();
-    sink_.log(MessageCatalogue::text(messageWait));
+    sink_.log(MessageCatalogue::text(Msg::waitLongProcessLine));
     sleepMs(boardSwitchWaitMs);
     if (link_.open(context_.portNumber) != 0) {
         sink_.ask(openFailureMessage(link_), messageCaption, AskButtons::Ok);
@@ -160,7 +149,7 @@ bool ModelConversion::readNewPanel(int model) {
     matchPanelLayout(model);
     if (readProgramming(sink_, link_, currentPanelLayout(), DataRelease::R51, state_.target,
                         state_.counter) != 0) {
-        failPlain(messageReadingError);
+        failPlain(Msg::readingError);
         return false;
     }
     return true;
@@ -212,7 +201,7 @@ bool ModelConversion::convertInto(int newModel) {
             return false;
         step(t, s, model703, model703);
     } else {
-        fail(messageUnableToExecute, messageWarning);
+        fail(Msg::unableToExecuteOperation, Msg::warningCaption);
         return false;
     }
     return true;
@@ -235,7 +224,7 @@ int ModelConversion::run() {
     clear(state_.scratch);
     const std::optional<int> model = modelIndexOf(first->modelCode);
     if (!model || *model == model704)
-        return fail(messageNoDataFromThisPanel, messageWarning);
+        return fail(Msg::noDataFromThisPanelType, Msg::warningCaption);
     sink_.log(MessageCatalogue::text(panelModel(*model)->foundMessage));
     matchPanelLayout(*model);
     if (!readSource())
@@ -257,9 +246,9 @@ int ModelConversion::run() {
 
     matchPanelLayout(*newModel);
     if (writeProgrammingImage(sink_, link_, currentPanelLayout(), state_.target, state_.counter) != 0)
-        return failPlain(messageWritingError);
+        return failPlain(Msg::writingError);
     link_.sendCommand(PanelRegister::modelCode);
-    sink_.log(MessageCatalogue::text(messageUpdateCompleted));
+    sink_.log(MessageCatalogue::text(Msg::updateCompletedLine));
     return end(0);
 }
 

@@ -1,14 +1,13 @@
 #include "images/brand_table.h"
 #include "link/panel_link.h"
 #include "panel/panel_update_run.h"
+#include "text/message_ids.h"
 #include "text/panel_texts.h"
 #include "text/panel_texts_names.h"
 
 #include <string_view>
 
 namespace {
-
-using namespace PanelUpdateMessage;
 
 constexpr std::uint8_t panelMemoryBank = 255;
 constexpr std::size_t nameLength = 16;
@@ -43,10 +42,10 @@ bool writeLanguage(PanelUpdateRun& run, PanelLanguage language) {
 bool writeLanguages(PanelUpdateRun& run) {
     run.logPhase(5);
     if (!writeLanguage(run, PanelLanguage::Italian))
-        return run.stop(languageWriteError);
+        return run.stop(Msg::languageProgrammingError);
     run.logPhase(6);
     if (run.model->modelIndex != PanelModelIndex::model703 && !writeLanguage(run, PanelLanguage::English))
-        return run.stop(languageWriteError);
+        return run.stop(Msg::languageProgrammingError);
     return true;
 }
 
@@ -59,7 +58,7 @@ bool writeObjectNames(PanelUpdateRun& run) {
         run.sink.pumpEvents();
         const auto address = static_cast<std::uint32_t>(run.model->objectNameArea + nameLength * j);
         if (!writeText(run, ObjectNameTable[j].substr(0, nameLength), address))
-            return run.stop(defaultStringsWriteError);
+            return run.stop(Msg::defaultStringsProgrammingError);
     }
     return true;
 }
@@ -74,7 +73,7 @@ bool writeEventNames(PanelUpdateRun& run) {
         const auto address = static_cast<std::uint32_t>(run.model->eventNameArea + eventNamePairStride * j);
         if (!writeText(run, EventNameTable[j].italian.substr(0, nameLength), address) ||
             !writeText(run, EventNameTable[j].english.substr(0, nameLength), address + nameLength))
-            return run.stop(defaultStringsWriteError);
+            return run.stop(Msg::defaultStringsProgrammingError);
     }
     return true;
 }

@@ -4,13 +4,14 @@
 #include "link/panel_link.h"
 #include "panel/panel_update_texts.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 void PanelUpdateRun::log(int message) {
     sink.log(MessageCatalogue::text(message));
 }
 
 void PanelUpdateRun::logPhase(int phase) {
-    sink.log(MessageCatalogue::format(PanelUpdateMessage::phase, std::to_string(phase) + "\n"));
+    sink.log(MessageCatalogue::format(Msg::phase, std::to_string(phase) + "\n"));
 }
 
 void PanelUpdateRun::box(int message) {
@@ -18,7 +19,7 @@ void PanelUpdateRun::box(int message) {
 }
 
 Answer PanelUpdateRun::askYesNo(const std::string& text) {
-    return sink.ask(text, MessageCatalogue::text(PanelUpdateMessage::confirmCaption), AskButtons::YesNo);
+    return sink.ask(text, MessageCatalogue::text(Msg::confirmCaption), AskButtons::YesNo);
 }
 
 bool PanelUpdateRun::stop(int message) {

@@ -37,35 +37,6 @@ struct PanelUpdateRun {
     bool stopPerhapsInBootLoader(const std::string& text, const std::string& caption);
 };
 
-// Catalogue messages of the update, by name.
-namespace PanelUpdateMessage {
-inline constexpr int updateCompleted = 24;
-inline constexpr int waitingForReset = 26;
-inline constexpr int partitionsArmed = 33;
-inline constexpr int programmingMode = 34;
-inline constexpr int readingError = 58;
-inline constexpr int writingError = 60;
-inline constexpr int errorCaption = 71;
-inline constexpr int confirmCaption = 73;
-inline constexpr int deviceDisconnected = 77;
-inline constexpr int wrongPanelType = 78;
-inline constexpr int cannotSendCommands = 84;
-inline constexpr int procedureCompleted = 90;
-inline constexpr int programmingErrorNotUpdated = 96;
-inline constexpr int fatalErrorAtAddress = 97;
-inline constexpr int voiceReleaseReadError = 100;
-inline constexpr int voiceBoardIncompatible = 101;
-inline constexpr int panelReadError = 102;
-inline constexpr int clockCorrectionInvalid = 103;
-inline constexpr int languageWriteError = 111;
-inline constexpr int defaultStringsWriteError = 112;
-inline constexpr int iconWriteError = 114;
-inline constexpr int phase = 155;
-inline constexpr int incompatibleHardware = 156;
-inline constexpr int retryFlash = 212;
-inline constexpr int reconnectionAttempt = 213;
-} // namespace PanelUpdateMessage
-
 // The steps after the checks, each reporting its own failure (a false result
 // means the run has been stopped).
 bool prepareFirmware(PanelUpdateRun& run);       // image window, identity block, texts, ID code

@@ -4,16 +4,13 @@
 #include "link/frame_codec.h"
 #include "link/panel_link.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int messagePhase = 155;
-constexpr int messageReadingData = 157;
-constexpr int messageWritingData = 159;
 
 constexpr std::uint32_t counterLength = 4;
 constexpr std::uint32_t counterRaise = 50;
@@ -51,7 +48,7 @@ int phaseCount(const std::vector<Step>& steps) {
 
 void logPhase(ProgressSink& sink, int phase, int phases) {
     sink.log(
-        MessageCatalogue::format(messagePhase, std::to_string(phase) + "/" + std::to_string(phases) + "\n"));
+        MessageCatalogue::format(Msg::phase, std::to_string(phase) + "/" + std::to_string(phases) + "\n"));
 }
 
 // Runs `transfer` on every step, logging a phase line where one starts.
@@ -101,7 +98,7 @@ int readProgramming(ProgressSink& sink, PanelLink& link, const PanelLayout& layo
     if (!layout.hasRelease(release) || image.size() != programmingImageSize)
         return 1;
     const ReleaseRegions regions = layout.regions(release);
-    sink.log(MessageCatalogue::text(messageReadingData));
+    sink.log(MessageCatalogue::text(Msg::readingDataLine));
     const int read = inPhases(sink, readingOrder(regions), image, [&](const Region& region) {
         return link.readBlock(image.data() + region.address, region.address, region.length, panelMemoryBank,
                               0);
@@ -123,7 +120,7 @@ int writeProgrammingImage(ProgressSink& sink, PanelLink& link, const PanelLayout
     if (image.size() != programmingImageSize || layout.marker51() >= image.size())
         return 1;
     const ReleaseRegions regions = layout.regions(DataRelease::R51);
-    sink.log(MessageCatalogue::text(messageWritingData));
+    sink.log(MessageCatalogue::text(Msg::writingDataLine));
     image[layout.marker51()] = marker51Value;
     const int written = inPhases(sink, writingOrder(regions), image, [&](const Region& region) {
         return link.writeBlock(image.data() + region.address, region.address, region.length, panelMemoryBank,

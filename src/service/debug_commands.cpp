@@ -7,19 +7,13 @@
 #include "service/debug_input.h"
 #include "service/debug_page_view.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace {
-
-constexpr int messageAddressNotValid = 57;
-constexpr int messageReadingError = 58;
-constexpr int messageAlignmentZero = 59;
-constexpr int messageWritingError = 60;
-constexpr int messageNoData = 61;
-constexpr int messageErrorCaption = 71;
 
 constexpr std::uint32_t maxPortNumber = 255;
 constexpr std::uint32_t maxPageByte = 255;
@@ -48,7 +42,7 @@ class PageGaugeOnLink {
 };
 
 void showError(DebugPageView& page, const std::string& text) {
-    page.sink().ask(text, MessageCatalogue::text(messageErrorCaption), AskButtons::Ok);
+    page.sink().ask(text, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
 }
 
 // A refusal of the read also ends the repeated reading.
@@ -147,7 +141,7 @@ int runDebugRead(DebugPageView& page) {
     }
     const auto address = DebugInput::parseAddress(inputs.addressText);
     if (!address) {
-        refuseRead(page, MessageCatalogue::text(messageAddressNotValid));
+        refuseRead(page, MessageCatalogue::text(Msg::addressNotValid));
         return 1;
     }
     const auto count = DebugInput::parseDecimalField(inputs.countText, anyNumber);
@@ -172,14 +166,14 @@ int runDebugRead(DebugPageView& page) {
         const PageGaugeOnLink gauge(link, page.sink());
         openLink(link, inputs);
         if (DebugTransfer::read(target, bytes.data(), *address, *count, page.sink()) != 0) {
-            refuseRead(page, MessageCatalogue::text(messageReadingError));
+            refuseRead(page, MessageCatalogue::text(Msg::readingError));
             link.close();
             return 1;
         }
         link.close();
     }
     if (!inputs.textView && *alignment == 0) {
-        refuseRead(page, MessageCatalogue::text(messageAlignmentZero));
+        refuseRead(page, MessageCatalogue::text(Msg::alignmentCannotBeZero));
         return 1;
     }
     showBytes(page, bytes, *alignment, inputs.textView);
@@ -197,12 +191,12 @@ int runDebugWrite(DebugPageView& page) {
     if (!bytes)
         return 1;
     if (bytes->empty()) {
-        showError(page, MessageCatalogue::text(messageNoData));
+        showError(page, MessageCatalogue::text(Msg::noData));
         return 1;
     }
     const auto address = DebugInput::parseAddress(inputs.addressText);
     if (!address) {
-        showError(page, MessageCatalogue::text(messageAddressNotValid));
+        showError(page, MessageCatalogue::text(Msg::addressNotValid));
         return 1;
     }
     const DebugTarget target{transportOf(inputs), DebugBank::forWrite(inputs.memory),
@@ -220,7 +214,7 @@ int runDebugWrite(DebugPageView& page) {
         const PageGaugeOnLink gauge(link, page.sink());
         result = DebugTransfer::write(target, bytes->data(), *address, count, page.sink());
         if (result != 0)
-            showError(page, MessageCatalogue::text(messageWritingError));
+            showError(page, MessageCatalogue::text(Msg::writingError));
         link.close();
     }
     return result == 0 ? 0 : 1;

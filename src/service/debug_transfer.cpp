@@ -7,14 +7,9 @@
 #include "link/secure_channel.h"
 #include "service/debug_input.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 namespace {
-
-constexpr int messagePortError = 67;
-constexpr int messageUserNameTooLong = 68;
-constexpr int messagePasswordTooLong = 69;
-constexpr int messageHostTooLong = 70;
-constexpr int messageErrorCaption = 71;
 
 constexpr std::size_t maxDirectUserName = 16;
 constexpr std::size_t maxDirectPassword = 16;
@@ -24,7 +19,7 @@ constexpr std::uint32_t maxNetworkPort = 65535;
 enum class Direction { Read, Write };
 
 void refuse(ProgressSink& sink, const std::string& text) {
-    sink.ask(text, MessageCatalogue::text(messageErrorCaption), AskButtons::Ok);
+    sink.ask(text, MessageCatalogue::text(Msg::errorCaption), AskButtons::Ok);
 }
 
 std::optional<int> networkPort(const DebugBoard& board) {
@@ -41,19 +36,19 @@ int directTransfer(Direction direction, const DebugTarget& target, std::uint8_t*
     const DebugBoard& board = target.board;
     const std::optional<int> port = networkPort(board);
     if (!port) {
-        refuse(sink, MessageCatalogue::text(messagePortError));
+        refuse(sink, MessageCatalogue::text(Msg::comPortError));
         return 1;
     }
     if (board.userName.size() > maxDirectUserName) {
-        refuse(sink, MessageCatalogue::format(messageUserNameTooLong, int(maxDirectUserName)));
+        refuse(sink, MessageCatalogue::format(Msg::userNameTooLong, int(maxDirectUserName)));
         return 1;
     }
     if (board.password.size() > maxDirectPassword) {
-        refuse(sink, MessageCatalogue::format(messagePasswordTooLong, int(maxDirectPassword)));
+        refuse(sink, MessageCatalogue::format(Msg::passwordTooLong, int(maxDirectPassword)));
         return 1;
     }
     if (board.host.size() > maxDirectHost) {
-        refuse(sink, MessageCatalogue::format(messageHostTooLong, int(maxDirectHost)));
+        refuse(sink, MessageCatalogue::format(Msg::hostTooLong, int(maxDirectHost)));
         return 1;
     }
     if (count > DebugTransfer::maxDirectCount)

@@ -4,6 +4,7 @@
 #include "images/catalogue.h"
 #include "service/desktop.h"
 #include "text/message_catalogue.h"
+#include "text/message_ids.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int messageExtensionUnknown = 151;
 constexpr const char* messageCaption = "Message";
 constexpr const char* companionProgramRunner = "wine";
 
@@ -57,7 +57,7 @@ std::string cannotWriteText(const fs::path& path) {
 
 // No viewer: the manual stays with the user, in the working directory.
 void keepManual(ProgressSink& sink, const fs::path& written, const std::string& extension) {
-    sink.ask(MessageCatalogue::format(messageExtensionUnknown, extension), messageCaption, AskButtons::Ok);
+    sink.ask(MessageCatalogue::format(Msg::extensionUnknown, extension), messageCaption, AskButtons::Ok);
     std::error_code error;
     const fs::path kept = fs::current_path(error) / written.filename();
     if (!error)

@@ -1,5 +1,6 @@
 #include "ui/log_context_menu.h"
 
+#include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/window_texts.h"
 
@@ -13,8 +14,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-constexpr int messageErrorCaption = 71;
 
 enum MenuItem { copyItem = wxID_HIGHEST + 1, saveItem };
 
@@ -59,8 +58,8 @@ void LogContextMenu::saveWithDialog() {
     if (dialog.ShowModal() != wxID_OK)
         return;
     if (!saveTo(dialog.GetPath()))
-        wxMessageDialog(log_.GetParent(), logNotSavedText(dialog.GetPath()),
-                        catalogueText(messageErrorCaption), wxOK | wxICON_ERROR)
+        wxMessageDialog(log_.GetParent(), logNotSavedText(dialog.GetPath()), catalogueText(Msg::errorCaption),
+                        wxOK | wxICON_ERROR)
             .ShowModal();
 }
 

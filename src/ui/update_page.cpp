@@ -1,5 +1,6 @@
 #include "ui/update_page.h"
 
+#include "text/message_catalogue.h"
 #include "text/message_ids.h"
 #include "ui/catalogue_text.h"
 #include "ui/label_fit.h"
@@ -15,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace MainWindowId;
 
@@ -28,31 +30,32 @@ struct ProcedureButtonLayout {
     const char* label;
     int x;
     int y;
+    bool inEdition; // false: only service mode shows it
 };
 
-// The update buttons in their grid; the start-up reduction hides some of
-// them and leaves their places empty.
+// The update buttons in their grid; the edition leaves the places of the
+// service-mode buttons empty.
 constexpr ProcedureButtonLayout procedureButtonLayouts[] = {
-    {ID_BUTTON1, Msg::panelButton, nullptr, 16, 24},
-    {ID_BUTTON5, Msg::expanderButton, nullptr, 144, 24},
-    {ID_BUTTON13, Msg::gsmCommunicatorButton, nullptr, 272, 24},
-    {ID_BUTTON15, Msg::saveCodesButton, nullptr, 400, 24},
-    {ID_BUTTON7, Msg::voiceButton, nullptr, 16, 70},
-    {ID_BUTTON8, Msg::transceiverButton, nullptr, 144, 70},
-    {ID_BUTTON12, Msg::isolatorButton, nullptr, 272, 70},
-    {ID_BUTTON16, Msg::restoreCodesButton, nullptr, 400, 70},
-    {ID_BUTTON2, Msg::keypadButton, nullptr, 16, 116},
-    {ID_BUTTON6, Msg::modemButton, nullptr, 144, 116},
-    {ID_BUTTON11, Msg::sirenButton, nullptr, 272, 116},
-    {ID_BUTTON31, fixedLabel, "Orbix\nRev1.11", 400, 116},
-    {ID_BUTTON4, Msg::flushReaderButton, nullptr, 16, 162},
-    {ID_BUTTON3, Msg::wallReaderButton, nullptr, 144, 162},
-    {ID_BUTTON14, Msg::olderBoardButton, nullptr, 272, 162},
-    {ID_BUTTON18, Msg::convertModelsButton, nullptr, 400, 162},
-    {ID_BUTTON32, fixedLabel, "TOLMLINK-B", 16, 208},
-    {ID_BUTTON17, fixedLabel, "Arvelo\nRev. 2.30", 144, 208},
-    {ID_BUTTON22, fixedLabel, "Power\n rev1.00", 272, 208},
-    {ID_BUTTON23, fixedLabel, "Alimentatore", 400, 208},
+    {ID_BUTTON1, Msg::panelButton, nullptr, 16, 24, true},
+    {ID_BUTTON5, Msg::expanderButton, nullptr, 144, 24, true},
+    {ID_BUTTON13, Msg::gsmCommunicatorButton, nullptr, 272, 24, true},
+    {ID_BUTTON15, Msg::saveCodesButton, nullptr, 400, 24, true},
+    {ID_BUTTON7, Msg::voiceButton, nullptr, 16, 70, true},
+    {ID_BUTTON8, Msg::transceiverButton, nullptr, 144, 70, false},
+    {ID_BUTTON12, Msg::isolatorButton, nullptr, 272, 70, false},
+    {ID_BUTTON16, Msg::restoreCodesButton, nullptr, 400, 70, true},
+    {ID_BUTTON2, Msg::keypadButton, nullptr, 16, 116, true},
+    {ID_BUTTON6, Msg::modemButton, nullptr, 144, 116, false},
+    {ID_BUTTON11, Msg::sirenButton, nullptr, 272, 116, false},
+    {ID_BUTTON31, fixedLabel, "Orbix\nRev1.11", 400, 116, false},
+    {ID_BUTTON4, Msg::flushReaderButton, nullptr, 16, 162, true},
+    {ID_BUTTON3, Msg::wallReaderButton, nullptr, 144, 162, true},
+    {ID_BUTTON14, Msg::olderBoardButton, nullptr, 272, 162, true},
+    {ID_BUTTON18, Msg::convertModelsButton, nullptr, 400, 162, false},
+    {ID_BUTTON32, fixedLabel, "TOLMLINK-B", 16, 208, true},
+    {ID_BUTTON17, fixedLabel, "Arvelo\nRev. 2.30", 144, 208, false},
+    {ID_BUTTON22, fixedLabel, "Power\n rev1.00", 272, 208, false},
+    {ID_BUTTON23, fixedLabel, "Alimentatore", 400, 208, false},
 };
 const wxSize updateButtonSize(120, 40);
 
@@ -79,22 +82,31 @@ wxFont updateButtonFont() {
     return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma");
 }
 
-} // namespace
-
-UpdatePage::UpdatePage(wxWindow* parent) : wxPanel(parent, ID_PANEL1) {
-    SetFont(pageFont());
-    createProcedureButtons();
-    createParameters();
+wxString labelOf(const ProcedureButtonLayout& layout) {
+    return layout.message == fixedLabel ? wxString::FromUTF8(layout.label) : catalogueText(layout.message);
 }
 
-void UpdatePage::createProcedureButtons() {
-    const wxFont font = updateButtonFont();
+// A control built hidden is never on screen, not even for a moment.
+template <class Control, class... Arguments> Control* built(bool hidden, Arguments&&... arguments) {
+    auto* control = new Control;
+    if (hidden)
+        control->Hide();
+    control->Create(std::forward<Arguments>(arguments)...);
+    return control;
+}
+
+} // namespace
+
+UpdatePage::UpdatePage(wxWindow* parent, bool serviceMode) : wxPanel(parent, ID_PANEL1) {
+    SetFont(pageFont());
+    createProcedureButtons(serviceMode);
+    createParameters(serviceMode);
+}
+
+void UpdatePage::createProcedureButtons(bool serviceMode) {
     for (const ProcedureButtonLayout& layout : procedureButtonLayouts) {
-        const wxString label =
-            layout.message == fixedLabel ? wxString::FromUTF8(layout.label) : catalogueText(layout.message);
-        auto* button = new wxButton(this, layout.id, label, wxPoint(layout.x, layout.y), updateButtonSize);
-        button->SetFont(font);
-        procedureButtons_.push_back(button);
+        if (layout.inEdition || serviceMode)
+            addProcedureButton(layout.id, labelOf(layout), wxPoint(layout.x, layout.y), false);
     }
     voiceButton_ = button(ID_BUTTON7);
 
@@ -103,7 +115,13 @@ void UpdatePage::createProcedureButtons() {
     procedureButtons_.push_back(searchPanelButton_);
 }
 
-void UpdatePage::createParameters() {
+void UpdatePage::addProcedureButton(wxWindowID id, const wxString& label, wxPoint at, bool hidden) {
+    auto* button = built<wxButton>(hidden, this, id, label, at, updateButtonSize);
+    button->SetFont(updateButtonFont());
+    procedureButtons_.push_back(button);
+}
+
+void UpdatePage::createParameters(bool serviceMode) {
     gauge_ = new wxGauge(this, ID_GAUGE1, 100, wxPoint(8, 264), wxSize(528, 18), wxGA_HORIZONTAL);
     parametersBox_ = new wxStaticBox(this, ID_STATICBOX1, catalogueText(Msg::parametersBox), wxPoint(8, 288),
                                      wxSize(528, 96));
@@ -122,27 +140,52 @@ void UpdatePage::createParameters() {
         new wxStaticText(this, ID_STATICTEXT3, catalogueText(Msg::clockDriftLabel), wxPoint(264, 338));
     clockCorrectionField_ = new wxTextCtrl(this, ID_TEXTCTRL4, "-20", wxPoint(384, 336), wxSize(40, 21));
 
-    languageLabel_ =
-        new wxStaticText(this, ID_STATICTEXT9, catalogueText(Msg::languageLabel), wxPoint(432, 314));
-    const wxString languages[] = {"Italiano", "English"};
-    languageChoice_ =
-        new wxChoice(this, ID_COMBOBOX5, wxPoint(432, 336), wxSize(96, 21), WXSIZEOF(languages), languages);
-
-    serialNumberLabel_ = new wxStaticText(this, ID_STATICTEXT13, "Serial Number", wxPoint(25, 364));
-    serialNumberField_ = new wxTextCtrl(this, ID_TEXTCTRL12, "", wxPoint(104, 360), wxSize(132, 21));
+    if (serviceMode)
+        createSerialNumberAndLanguage(false);
     fitLabels();
 
     log_ = new wxTextCtrl(this, ID_TEXTCTRL1, "", wxPoint(560, 8), wxSize(216, 376),
                           wxTE_MULTILINE | wxTE_READONLY);
 }
 
+// The language list stays hidden in both modes: the window follows the
+// language of the settings file. The serial number shows in service mode.
+void UpdatePage::createSerialNumberAndLanguage(bool hideSerialNumber) {
+    languageLabel_ =
+        built<wxStaticText>(true, this, ID_STATICTEXT9, catalogueText(Msg::languageLabel), wxPoint(432, 314));
+    const wxString languages[] = {"Italiano", "English"};
+    languageChoice_ = built<wxChoice>(true, this, ID_COMBOBOX5, wxPoint(432, 336), wxSize(96, 21),
+                                      int(WXSIZEOF(languages)), languages);
+    // Hungarian, not in the list, leaves it unselected.
+    const int language = MessageCatalogue::current();
+    languageChoice_->SetSelection(language < int(languageChoice_->GetCount()) ? language : wxNOT_FOUND);
+
+    serialNumberLabel_ =
+        built<wxStaticText>(hideSerialNumber, this, ID_STATICTEXT13, "Serial Number", wxPoint(25, 364));
+    serialNumberField_ =
+        built<wxTextCtrl>(hideSerialNumber, this, ID_TEXTCTRL12, "", wxPoint(104, 360), wxSize(132, 21));
+}
+
+void UpdatePage::buildHiddenControls() {
+    if (serialNumberField_)
+        return;
+    for (const ProcedureButtonLayout& layout : procedureButtonLayouts) {
+        if (!layout.inEdition)
+            addProcedureButton(layout.id, labelOf(layout), wxPoint(layout.x, layout.y), true);
+    }
+    createSerialNumberAndLanguage(true);
+    fitLabels();
+}
+
 void UpdatePage::applyLanguage() {
     for (const ProcedureButtonLayout& layout : procedureButtonLayouts) {
-        if (layout.message != fixedLabel)
-            button(layout.id)->SetLabel(catalogueText(layout.message));
+        if (wxButton* built = button(layout.id); built && layout.message != fixedLabel)
+            built->SetLabel(catalogueText(layout.message));
     }
-    for (const CatalogueLabel& label : parameterLabels)
-        FindWindow(label.id)->SetLabel(catalogueText(label.message));
+    for (const CatalogueLabel& label : parameterLabels) {
+        if (wxWindow* control = FindWindow(label.id))
+            control->SetLabel(catalogueText(label.message));
+    }
     fitLabels();
 }
 
@@ -153,7 +196,8 @@ void UpdatePage::fitLabels() {
     constexpr int parametersEnd = 384; // the bottom of the "Parameters" box
     fitLabel(serialPortLabel_, serialPortField_, secondRow - 2);
     fitLabel(clockDriftLabel_, clockCorrectionField_, parametersEnd - 2);
-    fitLabel(serialNumberLabel_, serialNumberField_, parametersEnd - 2);
+    if (serialNumberLabel_)
+        fitLabel(serialNumberLabel_, serialNumberField_, parametersEnd - 2);
 }
 
 wxButton* UpdatePage::button(wxWindowID id) const {

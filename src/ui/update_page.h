@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/string.h>
 
 #include <vector>
 
@@ -17,12 +18,18 @@ class wxTextCtrl;
 // controls; the frame connects them.
 class UpdatePage : public wxPanel {
   public:
-    explicit UpdatePage(wxWindow* parent);
+    // In service mode every control is built at once. Otherwise the controls
+    // the edition never shows (nine procedure buttons, the serial number and
+    // the language list) wait for buildHiddenControls(), so that the window
+    // is on screen sooner; until then their accessors give nullptr.
+    UpdatePage(wxWindow* parent, bool serviceMode);
+    // Builds the controls left out above, hidden; once only.
+    void buildHiddenControls();
 
     // Sets every label that has a catalogue message, in the current language.
     void applyLanguage();
 
-    // The twenty-one procedure buttons, hidden ones included.
+    // The procedure buttons built so far, hidden ones included, and "Search panel".
     const std::vector<wxButton*>& procedureButtons() const { return procedureButtons_; }
     wxButton* button(wxWindowID id) const;
 
@@ -43,8 +50,10 @@ class UpdatePage : public wxPanel {
     wxTextCtrl* log() const { return log_; }
 
   private:
-    void createProcedureButtons();
-    void createParameters();
+    void createProcedureButtons(bool serviceMode);
+    void addProcedureButton(wxWindowID id, const wxString& label, wxPoint at, bool hidden);
+    void createParameters(bool serviceMode);
+    void createSerialNumberAndLanguage(bool hideSerialNumber);
     void fitLabels();
 
     std::vector<wxButton*> procedureButtons_;

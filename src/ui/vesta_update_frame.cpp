@@ -43,12 +43,6 @@ const wxSize editionNotebookSize(790, 430);
 constexpr std::size_t brevanoBrandRow = 1;
 constexpr const char* serviceModeKey = "/parametri/service";
 
-// The update buttons this edition hides; nothing shows them again.
-constexpr wxWindowID buttonsHiddenInThisEdition[] = {
-    ID_BUTTON6,  ID_BUTTON8,  ID_BUTTON11, ID_BUTTON12, ID_BUTTON17,
-    ID_BUTTON18, ID_BUTTON22, ID_BUTTON23, ID_BUTTON31,
-};
-
 std::string utf8(const wxString& text) {
     return text.utf8_string();
 }
@@ -71,6 +65,9 @@ template <class Dialog> Dialog& builtOnFirstUse(Dialog*& dialog, wxWindow* paren
 vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
     : wxFrame(parent, wxID_ANY, wxEmptyString), secondTimer_(this, ID_TIMER1),
       serviceMode_(serviceMode || serviceModeInSettings()) {
+    // The pages are built in the language of the settings, so that no label is made twice.
+    const StartupSettings settings = readStartupSettings();
+    MessageCatalogue::select(settings.languageIndex);
     createPages();
     sink_ = std::make_unique<WindowProgressSink>(*this, *updatePage_, context_);
     logMenu_ = std::make_unique<LogContextMenu>(*updatePage_->log());
@@ -81,11 +78,13 @@ vesta_updateFrame::vesta_updateFrame(wxWindow* parent, bool serviceMode)
 
     updatePage_->clockDriftLabel()->Disable();
     updatePage_->clockCorrectionField()->Disable();
-    readStartupSettings();
+    applyStartupSettings(settings);
     if (debugPage_)
         debugPage_->enterSerialMode();
-    if (!serviceMode_)
+    if (!serviceMode_) {
         reduceToEdition();
+        Bind(wxEVT_IDLE, &vesta_updateFrame::onFirstIdle, this);
+    }
     windowReady_ = true;
 
     setLinkProgressSink(*sink_);
@@ -106,7 +105,7 @@ void vesta_updateFrame::createPages() {
     // The notebook sits on a plain panel so that it keeps its own size inside the frame.
     auto* background = new wxPanel(this);
     notebook_ = new wxNotebook(background, ID_NOTEBOOK1, wxPoint(0, 0), fullNotebookSize);
-    updatePage_ = new UpdatePage(notebook_);
+    updatePage_ = new UpdatePage(notebook_, serviceMode_);
     notebook_->AddPage(updatePage_, catalogueText(Msg::updatesPage), true);
     // The edition removes the service pages at once: only service mode builds them.
     if (serviceMode_) {
@@ -141,9 +140,9 @@ void vesta_updateFrame::connectControls() {
     Bind(wxEVT_CLOSE_WINDOW, &vesta_updateFrame::onClose, this);
 }
 
-void vesta_updateFrame::readStartupSettings() {
+vesta_updateFrame::StartupSettings vesta_updateFrame::readStartupSettings() {
     long language = 0;
-    std::vector<std::string> hosts;
+    StartupSettings startup;
     if (Settings::exists()) {
         Settings settings(Settings::mainWindowApp);
         language = settings.readInt("/parametri/lingua", 0);
@@ -153,43 +152,47 @@ void vesta_updateFrame::readStartupSettings() {
         for (long i = 0; i < hostCount; ++i) {
             const std::string key = "/ip_address/IP_" + std::to_string(i);
             if (settings.hasKey(key))
-                hosts.push_back(settings.readText(key));
+                startup.hosts.push_back(settings.readText(key));
         }
     }
-    const int languageIndex = languageIndexFrom(language);
-    applyLanguage(languageIndex);
-    // The list offers only Italian and English; Hungarian leaves it unselected.
-    wxChoice* languageChoice = updatePage_->languageChoice();
-    languageChoice->SetSelection(languageIndex < int(languageChoice->GetCount()) ? languageIndex
-                                                                                 : wxNOT_FOUND);
+    startup.languageIndex = languageIndexFrom(language);
+    return startup;
+}
+
+void vesta_updateFrame::applyStartupSettings(const StartupSettings& settings) {
+    showLanguage();
     if (debugPage_)
-        debugPage_->appendSavedHosts(hosts);
+        debugPage_->appendSavedHosts(settings.hosts);
 }
 
 void vesta_updateFrame::applyLanguage(int languageIndex) {
     MessageCatalogue::select(languageIndex);
     updatePage_->applyLanguage();
+    showLanguage();
+}
+
+// The window's texts outside the page's controls, in the catalogue's language.
+void vesta_updateFrame::showLanguage() {
     notebook_->SetPageText(0, catalogueText(Msg::updatesPage));
     SetTitle(editionTitle());
-    updatePage_->languageLabel()->Hide();
-    updatePage_->languageChoice()->Hide();
     sink_->clearLog();
 }
 
-// This edition shows one page with twelve procedure buttons.
+// This edition shows one page with twelve procedure buttons. The "Debug" and
+// "Comandi" pages were never built, the page's other controls are built
+// hidden once the window is on screen (createPages, onFirstIdle).
 void vesta_updateFrame::reduceToEdition() {
-    for (wxWindowID id : buttonsHiddenInThisEdition)
-        updatePage_->button(id)->Hide();
-
-    // The "Debug" and "Comandi" pages were never built (createPages).
-
     SetSize(editionWindowSize);
     notebook_->SetSize(editionNotebookSize);
 
     updatePage_->clockDriftLabel()->Show();
     updatePage_->clockCorrectionField()->Show();
-    updatePage_->serialNumberLabel()->Hide();
-    updatePage_->serialNumberField()->Hide();
+}
+
+void vesta_updateFrame::onFirstIdle(wxIdleEvent& event) {
+    Unbind(wxEVT_IDLE, &vesta_updateFrame::onFirstIdle, this);
+    updatePage_->buildHiddenControls();
+    event.Skip();
 }
 
 bool serviceModeInSettings() {
@@ -251,7 +254,8 @@ void vesta_updateFrame::readContextFromControls() {
     context_.lanMode = updatePage_->lanCheckBox()->GetValue();
     context_.clockCompensation = updatePage_->clockCompensationCheckBox()->GetValue();
     context_.clockCorrection = utf8(updatePage_->clockCorrectionField()->GetValue());
-    context_.serialNumber = utf8(updatePage_->serialNumberField()->GetValue());
+    const wxTextCtrl* serialNumber = updatePage_->serialNumberField();
+    context_.serialNumber = serialNumber ? utf8(serialNumber->GetValue()) : std::string();
     // Without the service pages, their controls' initial values.
     context_.brandIndex = commandsPage_ ? commandsPage_->brandIndex() : 0;
     context_.debugPortNumber = debugPage_ ? portNumberIn(debugPage_->serialLineField()) : 1;

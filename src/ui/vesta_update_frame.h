@@ -9,6 +9,8 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CloseRefusedNotice;
 class CommandsPage;
@@ -52,10 +54,18 @@ class vesta_updateFrame : public wxFrame {
     impostazioni_lan& lanDialog();
 
   private:
+    // What the start reads from the settings file before it builds the pages.
+    struct StartupSettings {
+        int languageIndex = 0;
+        std::vector<std::string> hosts; // the "Debug" page's saved addresses
+    };
+
     void createPages();
     void connectControls();
-    void readStartupSettings();
+    static StartupSettings readStartupSettings();
+    void applyStartupSettings(const StartupSettings& settings);
     void applyLanguage(int languageIndex);
+    void showLanguage();
     void reduceToEdition();
     void readContextFromControls();
     void writeBackResults(int portBefore);
@@ -73,6 +83,7 @@ class vesta_updateFrame : public wxFrame {
     void onLanguageChosen(wxCommandEvent& event);
     void onPageChanged(wxBookCtrlEvent& event);
     void onSecondTick(wxTimerEvent& event);
+    void onFirstIdle(wxIdleEvent& event);
     void onClose(wxCloseEvent& event);
 
     wxNotebook* notebook_ = nullptr;

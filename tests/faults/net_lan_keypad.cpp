@@ -104,7 +104,7 @@ TEST_P(KeypadUpdateOverLan, EndsAsSpecifiedAndRunsAgain) {
             board.relockAtFrame = frame;
             rig.board().setBoardFaults(board);
         } else {
-            rig.board().addFault({simFaultKind(cell.fault), frame, LanLink::blockAttempts});
+            rig.board().addFault({simFaultKind(cell.fault), frame, *lanTransportRules.blockFrameAttempts});
         }
 
         std::vector<std::string> boxes;

@@ -128,7 +128,7 @@ void planFault(LanRig& rig, const UpdateCell& cell, int firstFrame) {
     } else if (cell.fault == NetFault::Refusal) {
         board.relockAtFrame = frame;
     } else {
-        rig.board().addFault({simFaultKind(cell.fault), frame, LanLink::blockAttempts});
+        rig.board().addFault({simFaultKind(cell.fault), frame, *lanTransportRules.blockFrameAttempts});
     }
     rig.board().setBoardFaults(board);
 }

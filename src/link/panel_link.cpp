@@ -6,6 +6,7 @@
 #include "link/frame_plan.h"
 #include "link/frame_retry.h"
 #include "link/lan_transport.h"
+#include "text/program_texts.h"
 
 #include <utility>
 
@@ -65,10 +66,13 @@ std::optional<std::string> PanelLink::devicePath(int port) const {
 
 int PanelLink::openSerial(int port, int baud) {
     dropPort();
+    if (port < 1 || port > highestComNumber) {
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen, ProgramText::comNumberOutOfRange(port)};
+        return 1;
+    }
     const std::optional<std::string> device = devicePath(port);
     if (!device) {
-        openError_ = LinkError{LinkErrorKind::PortCannotOpen,
-                               "COM" + std::to_string(port) + " is not connected to any serial device."};
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen, ProgramText::comNumberNotMapped(port)};
         return 1;
     }
     port_.emplace();

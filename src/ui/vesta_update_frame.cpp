@@ -30,6 +30,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,13 @@ std::string utf8(const wxString& text) {
     return text.utf8_string();
 }
 
-// A port field as a decimal number; anything else is port 0, which no map names.
+// A port field as a decimal number; anything else is port 0, which no map
+// names. A number beyond int stays out of range instead of wrapping to a real port.
 int portNumberIn(const wxTextCtrl* field) {
     long port = 0;
-    return field->GetValue().ToLong(&port) ? int(port) : 0;
+    if (!field->GetValue().ToLong(&port))
+        return 0;
+    return static_cast<int>(std::clamp<long>(port, INT_MIN, INT_MAX));
 }
 
 // The network dialogs are built on first use: the start does not need them.
@@ -158,6 +162,7 @@ void vesta_updateFrame::readStartupSettings() {
     }
     const int languageIndex = languageIndexFrom(language);
     applyLanguage(languageIndex);
+    sink_->log(ProgramText::settingsFileNote(Settings::path(), checkSettingsFile(Settings::path())));
     // The list offers only Italian and English; Hungarian leaves it unselected.
     wxChoice* languageChoice = updatePage_->languageChoice();
     languageChoice->SetSelection(languageIndex < int(languageChoice->GetCount()) ? languageIndex

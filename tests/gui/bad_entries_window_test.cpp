@@ -54,8 +54,10 @@ TEST_F(BadEntriesTest, TheComFieldNamesAPortThatCannotBeUsed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         control<wxTextCtrl>(ID_TEXTCTRL2)->ChangeValue(c.typed);
-        wxTEST_DIALOG(click(ID_BUTTON2), ExpectMessageBox(message(76) + "\n\n" + wxString::FromUTF8(c.reason),
-                                                          "Message", wxID_OK));
+        // "Save codes and keys": it opens the port whatever firmware the build carries.
+        wxTEST_DIALOG(
+            click(ID_BUTTON15),
+            ExpectMessageBox(message(76) + "\n\n" + wxString::FromUTF8(c.reason), "Message", wxID_OK));
     }
     std::stringstream content;
     content << std::ifstream(plainFile).rdbuf();

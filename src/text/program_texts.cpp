@@ -70,13 +70,9 @@ std::string comNumberOutOfRange(int comNumber) {
 
 std::string comNumberNotMapped(int comNumber) {
     const std::string com = "COM" + std::to_string(comNumber);
-    return inCurrentLanguage(
-        com + " non corrisponde a nessuna porta seriale (vedere [serial] nel file delle "
-              "impostazioni).",
-        com + " is not connected to any serial device (see [serial] in the settings file).",
-        "A(z) " + com +
-            " nincs soros eszközhöz rendelve (lásd [serial] a beállítási "
-            "fájlban).");
+    return inCurrentLanguage(com + " non corrisponde a nessuna porta seriale.",
+                             com + " is not connected to any serial device.",
+                             "A(z) " + com + " nincs soros eszközhöz rendelve.");
 }
 
 std::string notASerialPort(const std::string& devicePath) {

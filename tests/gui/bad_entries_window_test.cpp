@@ -44,7 +44,7 @@ TEST_F(BadEntriesTest, TheComFieldNamesAPortThatCannotBeUsed) {
     } cases[] = {
         {"1", plainFile.string() + " is not a serial port: check what the COM number is mapped to in the "
                                    "settings file ([serial])."},
-        {"2", "COM2 is not connected to any serial device (see [serial] in the settings file)."},
+        {"2", "COM2 is not connected to any serial device."},
         {"0", "There is no COM0: the port numbers go from 1 to 255."},
         {"abc", "There is no COM0: the port numbers go from 1 to 255."},
         {"256", "There is no COM256: the port numbers go from 1 to 255."},

@@ -100,6 +100,16 @@ void addLayoutEntries(Scenario& s, const json& value) {
     }
 }
 
+// Bytes placed at an address must fit the bank's address space: the panel's
+// registers have 16-bit addresses, its memories and the devices' 24-bit ones.
+Bytes placedBytes(const json& value, const std::string& where, int bank, std::uint32_t address) {
+    Bytes bytes = bytesOf(value, where);
+    const std::uint64_t end = bank == 0 ? 0x10000 : 0x1000000;
+    if (address + bytes.size() > end)
+        fail(where, std::to_string(bytes.size()) + " bytes run past the end of bank " + std::to_string(bank));
+    return bytes;
+}
+
 void addMemory(Scenario& s, const json& value) {
     if (!value.is_object())
         fail("memory", "must be an object");
@@ -113,7 +123,7 @@ void addMemory(Scenario& s, const json& value) {
         for (const auto& [addressText, bytes] : contents.items()) {
             const std::string at = where + "." + addressText;
             auto address = static_cast<std::uint32_t>(number(json(addressText), at, 0, 0xFFFFFF));
-            s.memory.push_back({bank, 0, address, bytesOf(bytes, at)});
+            s.memory.push_back({bank, 0, address, placedBytes(bytes, at, bank, address)});
         }
     }
 }
@@ -146,7 +156,7 @@ void addDevices(Scenario& s, const json& value) {
         for (const auto& [addressText, bytes] : device["memory"].items()) {
             const std::string at = where + ".memory." + addressText;
             auto address = static_cast<std::uint32_t>(number(json(addressText), at, 0, 0xFFFFFF));
-            s.memory.push_back({bank, page, address, bytesOf(bytes, at)});
+            s.memory.push_back({bank, page, address, placedBytes(bytes, at, bank, address)});
         }
     }
 }

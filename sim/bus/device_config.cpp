@@ -71,6 +71,20 @@ Boot bootOf(const json& value, const std::string& where) {
     fail(where, "must be \"new\" or \"old\"");
 }
 
+// The boot signature's bytes in the identity block: it replaces exactly what
+// the device's boot loader writes there.
+std::size_t bootSignatureLength(Kind kind, const std::string& where) {
+    switch (kind) {
+    case Kind::Reader:
+    case Kind::Gsm:
+        return 2;
+    case Kind::Keypad:
+        return 4;
+    default:
+        fail(where, "only readers, keypads and GSM communicators have a boot signature");
+    }
+}
+
 std::string fixedText(const json& value, const std::string& where, std::size_t maxLength) {
     std::string t = text(value, where);
     if (t.size() > maxLength)
@@ -118,8 +132,13 @@ DeviceConfig deviceConfigFromJson(const json& device, const std::string& where, 
         c.release = fixedText(device["release"], where + ".release", 4);
     if (device.contains("boot"))
         c.boot = bootOf(device["boot"], where + ".boot");
-    if (device.contains("bootSignature"))
+    if (device.contains("bootSignature")) {
         c.bootSignature = bytesOf(device["bootSignature"], where + ".bootSignature");
+        const std::size_t length = bootSignatureLength(c.kind, where + ".bootSignature");
+        if (c.bootSignature->size() != length)
+            fail(where + ".bootSignature",
+                 "must be " + std::to_string(length) + " bytes, not " + std::to_string(c.bootSignature->size()));
+    }
     if (device.contains("keypadKind"))
         c.keypadKind = keypadKindOf(device["keypadKind"], where + ".keypadKind");
     if (device.contains("alternatePair"))

@@ -1,8 +1,11 @@
 #include "app/settings.h"
 
+#include "app/settings_file_check.h"
+
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -32,13 +35,18 @@ bool parseDecimal(const std::string& text, long& value) {
 
 } // namespace
 
-Settings::Settings(const std::string& applicationName)
-    : config_(std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
-                                             wxEmptyString,
-                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH)) {
+Settings::Settings(const std::string& applicationName) : writable_(checkSettingsFile(path()).readable) {
+    // Lines the platform cannot parse are kept and ignored; the window tells
+    // the user in the program's words (checkSettingsFile), not in the platform's.
+    const wxLogNull quiet;
+    config_ =
+        std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
+                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
     // Host names, user names and passwords are stored as typed: a '$' in them
     // is not an environment variable.
     config_->SetExpandEnvVars(false);
+    if (!writable_)
+        config_->DisableAutoSave();
 }
 
 Settings::~Settings() = default;
@@ -92,7 +100,7 @@ void Settings::writeText(const std::string& key, const std::string& value) {
 }
 
 bool Settings::flush() {
-    return config_->Flush();
+    return writable_ && config_->Flush();
 }
 
 std::string chooseSettingsDirectory() {

@@ -36,13 +36,15 @@ class Settings {
     void writeInt(const std::string& key, long value);
     void writeText(const std::string& key, const std::string& value);
     // Writes the file when something was written; false when it could not be
-    // written (the platform has already told the user why).
+    // written (the platform has already told the user why) or must not be:
+    // a file with NUL bytes is left as it is (checkSettingsFile).
     bool flush();
 
   private:
     static void prepareDirectory();
 
     std::unique_ptr<wxFileConfig> config_;
+    bool writable_ = true;
 };
 
 // Where the program keeps its settings: the current directory when a

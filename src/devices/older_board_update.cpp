@@ -69,7 +69,7 @@ std::string reasonText(const LanLink& lan, int result) {
     const Reason* reason = nullptr;
     if (result == LanLink::greetingFailed)
         reason = &passwordNotSent;
-    else if (failure.rfind("unknown host", 0) == 0)
+    else if (lan.lastError().kind == LinkErrorKind::UnknownHost)
         reason = &unknownHost;
     else if (failure.find(std::strerror(ECONNREFUSED)) != std::string::npos)
         reason = &refused;

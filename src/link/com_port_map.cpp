@@ -23,8 +23,6 @@ constexpr DefaultRange defaultRanges[] = {
     {13, 8, "/dev/ttyACM"}, // USB modem-class adapters
 };
 
-constexpr int highestComNumber = 255;
-
 } // namespace
 
 std::optional<std::string> defaultDevicePath(int comNumber) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// COM numbers go from 1 to this.
+inline constexpr int highestComNumber = 255;
+
 // The Windows device name of COM port n: "com%d" for 1 to 9, "\\.\com%d" from 10.
 std::string windowsDeviceName(int comNumber);
 

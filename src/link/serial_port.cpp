@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 #include "app/clock.h"
+#include "text/program_texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -90,10 +91,20 @@ SerialStatus SerialPort::open(const std::string& devicePath, int baud) {
     if (devicePath.empty() || !speed)
         return fail(SerialStatus::InvalidArgument, 0, "unsupported port or speed");
 
+    // A regular file, a directory or a pipe is never opened: opening them could
+    // create, block or touch something that is not a line to a device.
+    struct stat info {};
+    if (::stat(devicePath.c_str(), &info) == 0 && !S_ISCHR(info.st_mode))
+        return fail(SerialStatus::NotATerminal, 0, "not a serial port");
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(statusOfOpenError(errno), errno, "cannot open");
     fd_ = fd;
+    // A character device that is no terminal (/dev/null, /dev/zero) takes no line settings.
+    if (!::isatty(fd_)) {
+        close();
+        return fail(SerialStatus::NotATerminal, 0, "not a serial port");
+    }
 
     // Keep other programs off the line while it is ours.
     ::ioctl(fd_, TIOCEXCL);
@@ -223,16 +234,20 @@ void SerialPort::discardInput() {
 
 std::string serialOpenFailureText(SerialStatus status, const std::string& devicePath,
                                   const std::string& osErrorText) {
-    if (status == SerialStatus::PermissionDenied) {
+    switch (status) {
+    case SerialStatus::PermissionDenied: {
         std::string groupName = "dialout";
         struct stat info {};
         if (::stat(devicePath.c_str(), &info) == 0)
             if (const struct group* owner = ::getgrgid(info.st_gid))
                 groupName = owner->gr_name;
-        return "No permission to open " + devicePath + ". Add your user to the group \"" + groupName +
-               "\" that owns it (sudo usermod -aG " + groupName + " $USER), then log in again.";
+        return ProgramText::serialPortNotPermitted(devicePath, groupName);
     }
-    if (status == SerialStatus::Busy)
-        return devicePath + " is in use by another program.";
-    return osErrorText;
+    case SerialStatus::Busy:
+        return ProgramText::serialPortBusy(devicePath);
+    case SerialStatus::NotATerminal:
+        return ProgramText::notASerialPort(devicePath);
+    default:
+        return osErrorText;
+    }
 }

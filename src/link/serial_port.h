@@ -13,6 +13,7 @@ enum class SerialStatus {
     NoSuchPort,       // the device does not exist
     PermissionDenied, // the device exists but this user may not open it
     Busy,             // another program holds the port
+    NotATerminal,     // the path is a file, a directory or a device that is no serial port
     Failed,           // any other OS failure
 };
 
@@ -63,7 +64,8 @@ class SerialPort : public ByteStream {
     std::string lastErrorText_;
 };
 
-// The user's remedy for a port that could not be opened: for a permission
-// failure it names the device and the group that owns it; otherwise the OS text.
+// The user's remedy for a port that could not be opened, in the current
+// language: for a permission failure it names the device and the group that
+// owns it; for a path that is no serial port, where to change it; otherwise the OS text.
 std::string serialOpenFailureText(SerialStatus status, const std::string& devicePath,
                                   const std::string& osErrorText);

@@ -1,6 +1,7 @@
 #include "link/serial_transport.h"
 
 #include "app/clock.h"
+#include "text/program_texts.h"
 
 namespace {
 
@@ -36,10 +37,13 @@ LinkTarget SerialTransport::target(int comPort) const {
 
 int SerialTransport::openPort(int comPort, int baud) {
     dropPort();
+    if (comPort < 1 || comPort > highestComNumber) {
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen, ProgramText::comNumberOutOfRange(comPort)};
+        return 1;
+    }
     const std::optional<std::string> device = devicePath(comPort);
     if (!device) {
-        openError_ = LinkError{LinkErrorKind::PortCannotOpen,
-                               "COM" + std::to_string(comPort) + " is not connected to any serial device."};
+        openError_ = LinkError{LinkErrorKind::PortCannotOpen, ProgramText::comNumberNotMapped(comPort)};
         return 1;
     }
     port_.emplace();

@@ -1,6 +1,8 @@
 #include "link/tcp_connection.h"
 
 #include "app/clock.h"
+#include "link/host_name.h"
+#include "text/program_texts.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -40,6 +42,10 @@ struct NameLookup {
 // window beyond the connect time-out: the wait goes through the program's clock.
 bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::string& error,
                  unsigned timeoutMs) {
+    if (isReservedInvalidName(host)) {
+        error = ProgramText::unknownHost(host);
+        return false;
+    }
     auto lookup = std::make_shared<NameLookup>();
     if (lookup->done < 0) {
         error = std::string("eventfd: ") + std::strerror(errno);
@@ -62,14 +68,14 @@ bool resolveIpv4(const std::string& host, int port, sockaddr_in& address, std::s
         [[maybe_unused]] const ssize_t signalled = ::write(lookup->done, &one, sizeof one);
     }).detach();
     if (waitForDescriptor(lookup->done, Readiness::Readable, timeoutMs) != WaitOutcome::Ready) {
-        error = "unknown host " + host + ": no answer from the name server";
+        error = ProgramText::unknownHost(host);
         return false;
     }
     // The eventfd's write orders the thread's results before this read.
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t taken = ::read(lookup->done, &count, sizeof count);
     if (lookup->result != 0) {
-        error = "unknown host " + host + ": " + ::gai_strerror(lookup->result);
+        error = ProgramText::unknownHost(host) + " (" + ::gai_strerror(lookup->result) + ")";
         return false;
     }
     address = lookup->address;
@@ -106,8 +112,8 @@ bool TcpConnection::connect(const std::string& host, int port, int timeoutMs) {
     close();
     lastError_.clear();
     connectFailure_ = LinkErrorKind::Refused;
-    if (port < 0 || port > 65535) {
-        lastError_ = "port out of range: " + std::to_string(port);
+    if (port < 1 || port > 65535) {
+        lastError_ = ProgramText::tcpPortOutOfRange(port);
         return false;
     }
     // Connect without blocking so that an unreachable board cannot hold the window for minutes.

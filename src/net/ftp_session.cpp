@@ -1,5 +1,8 @@
 #include "net/ftp_session.h"
 
+#include "link/host_name.h"
+#include "text/program_texts.h"
+
 #include <ftplib.h>
 
 #include <arpa/inet.h>
@@ -17,13 +20,17 @@ namespace {
 // ftplib resolves names with a blocking call of its own; a numeric address
 // keeps it from doing so. Empty when the name cannot be resolved.
 std::string numericAddress(const std::string& host, std::string& failure) {
+    if (isReservedInvalidName(host)) {
+        failure = ProgramText::unknownHost(host);
+        return {};
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (error != 0 || !found) {
-        failure = "Cannot find the address of \"" + host + "\": " + gai_strerror(error);
+        failure = ProgramText::unknownHost(host) + " (" + gai_strerror(error) + ")";
         return {};
     }
     char text[INET_ADDRSTRLEN] = {};

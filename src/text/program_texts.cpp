@@ -4,7 +4,8 @@
 
 namespace {
 
-std::string inCurrentLanguage(const char* italian, const char* english, const char* hungarian) {
+std::string inCurrentLanguage(const std::string& italian, const std::string& english,
+                              const std::string& hungarian) {
     switch (MessageCatalogue::current()) {
     case MessageCatalogue::English:
         return english;
@@ -58,6 +59,85 @@ std::string placeholderFirmwareRefused() {
         "küldve használhatatlanná tenné. Csak a szimulátorral működik.\n\nValódi rendszerek "
         "frissítéséhez fordítsa a programot a gyártó fájljaival: cmake "
         "-DVESTA_VENDOR_DIR=<a fájlok mappája> (lásd README, \"Against real hardware\").");
+}
+
+std::string comNumberOutOfRange(int comNumber) {
+    return inCurrentLanguage("La porta COM", "There is no COM", "Nincs COM") + std::to_string(comNumber) +
+           inCurrentLanguage(" non esiste: le porte vanno da COM1 a COM255.",
+                             ": the port numbers go from 1 to 255.",
+                             " port: a portszámok 1 és 255 között vannak.");
+}
+
+std::string comNumberNotMapped(int comNumber) {
+    const std::string com = "COM" + std::to_string(comNumber);
+    return inCurrentLanguage(com + " non corrisponde a nessuna porta seriale.",
+                             com + " is not connected to any serial device.",
+                             "A(z) " + com + " nincs soros eszközhöz rendelve.");
+}
+
+std::string notASerialPort(const std::string& devicePath) {
+    return inCurrentLanguage(
+        devicePath + " non è una porta seriale: controllare a che cosa è associata la porta COM "
+                     "nel file delle impostazioni ([serial]).",
+        devicePath + " is not a serial port: check what the COM number is mapped to in the "
+                     "settings file ([serial]).",
+        "A(z) " + devicePath +
+            " nem soros port: ellenőrizze, mihez van rendelve a COM port "
+            "a beállítási fájlban ([serial]).");
+}
+
+std::string serialPortNotPermitted(const std::string& devicePath, const std::string& group) {
+    const std::string command = " (sudo usermod -aG " + group + " $USER)";
+    return inCurrentLanguage("Nessun permesso di aprire " + devicePath +
+                                 ". Aggiungere l'utente al gruppo \"" + group + "\" che la possiede" +
+                                 command + ", poi rientrare nella sessione.",
+                             "No permission to open " + devicePath + ". Add your user to the group \"" +
+                                 group + "\" that owns it" + command + ", then log in again.",
+                             "Nincs jogosultság a(z) " + devicePath +
+                                 " megnyitásához. Vegye fel a felhasználót a "
+                                 "tulajdonos \"" +
+                                 group + "\" csoportba" + command + ", majd jelentkezzen be újra.");
+}
+
+std::string serialPortBusy(const std::string& devicePath) {
+    return devicePath + inCurrentLanguage(" è usata da un altro programma.", " is in use by another program.",
+                                          ": egy másik program használja.");
+}
+
+std::string tcpPortOutOfRange(long port) {
+    return inCurrentLanguage("Porta TCP non valida: ", "TCP port out of range: ", "Érvénytelen TCP port: ") +
+           std::to_string(port) +
+           inCurrentLanguage(" (da 1 a 65535).", " (1 to 65535).", " (1 és 65535 között).");
+}
+
+std::string unknownHost(const std::string& host) {
+    return inCurrentLanguage("Indirizzo sconosciuto: \"", "Unknown host: \"", "Ismeretlen cím: \"") + host +
+           "\"";
+}
+
+std::string settingsFileNote(const std::string& path, const SettingsFileCheck& check) {
+    if (!check.readable)
+        return inCurrentLanguage(
+            "Il file delle impostazioni " + path +
+                " contiene byte che non sono testo: quello che segue non viene letto e il "
+                "programma non modificherà il file. Correggerlo o cancellarlo.\n",
+            "The settings file " + path +
+                " contains bytes that are not text: what follows them is not read, and the "
+                "program will not change the file. Correct or delete it.\n",
+            "A(z) " + path +
+                " beállítási fájl nem szöveges bájtokat tartalmaz: az utánuk következő részt a "
+                "program nem olvassa be, és a fájlt nem módosítja. Javítsa vagy törölje.\n");
+    if (check.ignoredLines == 0)
+        return {};
+    const std::string count = std::to_string(check.ignoredLines);
+    const std::string first = std::to_string(check.firstIgnoredLine);
+    return inCurrentLanguage(
+        "Il file delle impostazioni " + path + " ha " + count + " righe non leggibili (la prima è la riga " +
+            first + "), ignorate.\n",
+        "The settings file " + path + " has " + count + " unreadable line(s) (the first is line " + first +
+            "); they were ignored.\n",
+        "A(z) " + path + " beállítási fájlban " + count + " olvashatatlan sor van (az első a(z) " + first +
+            ". sor); ezeket a program figyelmen kívül hagyta.\n");
 }
 
 std::string demoBuildMark() {

@@ -30,6 +30,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,13 @@ std::string utf8(const wxString& text) {
     return text.utf8_string();
 }
 
-// A port field as a decimal number; anything else is port 0, which no map names.
+// A port field as a decimal number; anything else is port 0, which no map
+// names. A number beyond int stays out of range instead of wrapping to a real port.
 int portNumberIn(const wxTextCtrl* field) {
     long port = 0;
-    return field->GetValue().ToLong(&port) ? int(port) : 0;
+    if (!field->GetValue().ToLong(&port))
+        return 0;
+    return static_cast<int>(std::clamp<long>(port, INT_MIN, INT_MAX));
 }
 
 // The network dialogs are built on first use: the start does not need them.
@@ -161,6 +165,7 @@ vesta_updateFrame::StartupSettings vesta_updateFrame::readStartupSettings() {
 
 void vesta_updateFrame::applyStartupSettings(const StartupSettings& settings) {
     showLanguage();
+    sink_->log(ProgramText::settingsFileNote(Settings::path(), checkSettingsFile(Settings::path())));
     if (debugPage_)
         debugPage_->appendSavedHosts(settings.hosts);
 }

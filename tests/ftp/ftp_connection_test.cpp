@@ -4,6 +4,7 @@
 #include "net/ftp_scratch_directory.h"
 #include "net/ftp_session.h"
 #include "support/ftp_device_process.h"
+#include "text/message_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,15 @@ TEST(FtpConnection, PortsOutsideOneTo65535AreRefusedBeforeConnecting) {
                           {"21", true},  {"65535", true},  {"99999999999", false}};
     for (const Case& c : cases)
         EXPECT_EQ(validFtpPort(c.port), c.valid) << '"' << c.port << '"';
+}
+
+TEST(FtpConnection, ANameUnderInvalidIsUnknownWithoutAskingANameServer) {
+    MessageCatalogue::select(MessageCatalogue::English);
+    FtpSession session(shortTimeouts);
+    EXPECT_FALSE(session.connect("device.invalid", "21"));
+    EXPECT_EQ(session.failure(), "Unknown host: \"device.invalid\"");
+    EXPECT_FALSE(session.connected());
+    MessageCatalogue::select(MessageCatalogue::Italian);
 }
 
 class FtpLoginTest : public ::testing::Test {

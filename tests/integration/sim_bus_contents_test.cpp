@@ -129,6 +129,12 @@ TEST(SimBusContents, ScenarioRefusesDeviceEntriesSayingWhereAndWhy) {
         {R"([{"kind": "keypad", "identity": "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}])",
          "devices[0].identity"},
         {R"([{"page": 1}])", "devices[0]: needs a \"bank\" (or a \"kind\")"},
+        {R"([{"kind": "keypad", "bootSignature": "55 aa"}])",
+         "devices[0].bootSignature: must be 4 bytes, not 2"},
+        {R"([{"kind": "reader", "bootSignature": "a5 a5 a5"}])",
+         "devices[0].bootSignature: must be 2 bytes, not 3"},
+        {R"([{"kind": "gsm", "bootSignature": "01"}])", "devices[0].bootSignature: must be 2 bytes, not 1"},
+        {R"([{"kind": "siren", "bootSignature": "00"}])", "devices[0].bootSignature: only readers, keypads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.devices);

@@ -1,4 +1,5 @@
 #include "link/serial_port.h"
+#include "text/message_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,9 @@ TEST(SerialPortOpen, ReportsWhyItFailed) {
         {"/dev/does-not-exist", 57600, SerialStatus::NoSuchPort},
         {"", 57600, SerialStatus::InvalidArgument},
         {"/dev/null", 9600, SerialStatus::InvalidArgument},
-        {plainFile.string(), 57600, SerialStatus::Failed},
+        {plainFile.string(), 57600, SerialStatus::NotATerminal},
+        {"/dev/null", 57600, SerialStatus::NotATerminal},
+        {std::filesystem::temp_directory_path().string(), 57600, SerialStatus::NotATerminal},
     };
     for (const auto& c : cases) {
         SerialPort port;
@@ -147,6 +150,7 @@ TEST(SerialPortOpen, ReportsWhyItFailed) {
 }
 
 TEST(SerialOpenFailureText, NamesTheDeviceAndTheGroupToJoin) {
+    MessageCatalogue::select(MessageCatalogue::English);
     // /dev/null belongs to group root on Debian; the text must name whatever group owns the device.
     const std::string text = serialOpenFailureText(SerialStatus::PermissionDenied, "/dev/null", "ignored");
     EXPECT_NE(text.find("/dev/null"), std::string::npos) << text;
@@ -158,6 +162,12 @@ TEST(SerialOpenFailureText, NamesTheDeviceAndTheGroupToJoin) {
     EXPECT_EQ(serialOpenFailureText(SerialStatus::NoSuchPort, "/dev/ttyUSB3", "/dev/ttyUSB3: cannot open"),
               "/dev/ttyUSB3: cannot open");
     EXPECT_NE(serialOpenFailureText(SerialStatus::Busy, "/dev/ttyUSB3", "").find("in use"),
+              std::string::npos);
+    MessageCatalogue::select(MessageCatalogue::Hungarian);
+    EXPECT_NE(serialOpenFailureText(SerialStatus::Busy, "/dev/ttyUSB3", "").find("egy másik program"),
+              std::string::npos);
+    MessageCatalogue::select(MessageCatalogue::Italian);
+    EXPECT_NE(serialOpenFailureText(SerialStatus::PermissionDenied, "/dev/null", "").find("gruppo \"root\""),
               std::string::npos);
 }
 

@@ -1,0 +1,117 @@
+// Settings files damaged or edited by hand: the good keys are read, the rest
+// is found by checkSettingsFile, and a later write loses nothing of the file.
+#include "app/settings.h"
+#include "app/settings_file_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DamagedSettingsFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "vesta_damaged_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        fs::current_path(directory_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(directory_);
+    }
+
+    static void writeFile(const std::string& content) {
+        std::ofstream(Settings::fileName, std::ios::binary) << content;
+    }
+    static std::string fileContent() {
+        std::ostringstream content;
+        content << std::ifstream(Settings::fileName, std::ios::binary).rdbuf();
+        return content.str();
+    }
+
+    fs::path previous_;
+    fs::path directory_;
+};
+
+std::string bytesWithNul() {
+    std::string bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes += static_cast<char>((i * 167 + 43) % 256);
+    return bytes;
+}
+
+TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone) {
+    const std::string hugeValue(1 << 20, '7');
+    const struct {
+        const char* name;
+        std::string content;
+        bool readable;
+        int firstIgnoredLine;
+        int ignoredLines;
+        long language;    // /parametri/lingua as read, default 0
+        const char* host; // /ip_features/url as read, default ""
+    } cases[] = {
+        {"binary", bytesWithNul(), false, 0, 0, 0, ""},
+        {"a NUL inside a good file",
+         std::string("[parametri]\nlingua=1\n[ip_features]\nurl=ab\0cd\nporta=5004\n", 56), false, 0, 0, 1,
+         "ab"},
+        {"half lines", "stray words\n[parametri\nlingua\n[ip_features]\nurl=panel", true, 1, 3, 0, "panel"},
+        {"huge values", "[parametri]\nlingua=" + hugeValue + "\n[ip_features]\nurl=" + hugeValue + "\n", true,
+         0, 0, 0, hugeValue.c_str()},
+        {"no sections", "lingua=1\nurl=host\n", true, 0, 0, 0, ""},
+        {"Latin-1 of an older edition", "[parametri]\nlingua=2\n[ip_features]\nurl=caf\xe9\n", true, 0, 0, 2,
+         "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.content);
+
+        const SettingsFileCheck check = checkSettingsFile(Settings::fileName);
+        EXPECT_EQ(check.readable, c.readable);
+        EXPECT_EQ(check.firstIgnoredLine, c.firstIgnoredLine);
+        EXPECT_EQ(check.ignoredLines, c.ignoredLines);
+
+        {
+            Settings settings(Settings::lanApp);
+            EXPECT_EQ(settings.readInt("/parametri/lingua", 0), c.language);
+            EXPECT_EQ(settings.readText("/ip_features/url"), c.host);
+            settings.writeInt("/update_nvr/port_upgraded", 5004);
+            EXPECT_EQ(settings.flush(), c.readable);
+        }
+        const std::string after = fileContent();
+        if (!c.readable) {
+            EXPECT_EQ(after, c.content) << "a file that cannot be read whole is never written";
+            continue;
+        }
+        std::istringstream lines(c.content);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(after.find(line), std::string::npos) << "lost: " << line.substr(0, 40);
+        EXPECT_NE(after.find("port_upgraded=5004"), std::string::npos);
+    }
+}
+
+TEST(SettingsFileCheck, AMissingFileIsClean) {
+    EXPECT_TRUE(checkSettingsFile("/nonexistent/vesta_update.fc").clean());
+}
+
+TEST(SettingsFileCheck, CommentsGroupsAndKeysAreUnderstood) {
+    const std::string path = (fs::temp_directory_path() / "vesta_check_forms.fc").string();
+    std::ofstream(path)
+        << "# comment\n; comment\n\n  \n[parametri] # note\n lingua = 1 \r\n[ip_address]\nIP_0=Központ\n"
+           "[]\n=value\n[open\n";
+    const SettingsFileCheck check = checkSettingsFile(path);
+    fs::remove(path);
+    EXPECT_TRUE(check.readable);
+    EXPECT_EQ(check.firstIgnoredLine, 9);
+    EXPECT_EQ(check.ignoredLines, 3);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "link/frame_codec.h"
 #include "link/frame_plan.h"
 #include "link/frame_retry.h"
+#include "link/frame_trace.h"
 #include "link/lan_transport.h"
 
 #include <utility>
@@ -110,13 +111,16 @@ void PanelLink::discardInput() {
 int PanelLink::writeRaw(const std::uint8_t* data, std::size_t count) {
     if (!port_)
         return 1;
+    traceRawOut(TraceTransport::Serial, "raw", std::span(data, count));
     return port_->writeAll(data, count) == static_cast<long>(count) ? 0 : 1;
 }
 
 int PanelLink::readRaw(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
     if (!port_)
         return -1;
-    return port_->read(destination, count, timeoutMs);
+    const int received = port_->read(destination, count, timeoutMs);
+    traceRawIn(TraceTransport::Serial, count, timeoutMs, received, destination);
+    return received;
 }
 
 // ---------------------------------------------------------------- single frames

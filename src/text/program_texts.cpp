@@ -60,6 +60,14 @@ std::string placeholderFirmwareRefused() {
         "-DVESTA_VENDOR_DIR=<a fájlok mappája> (lásd README, \"Against real hardware\").");
 }
 
+std::string supportTraceNotOpened(const std::string& reason) {
+    return inCurrentLanguage("Impossibile aprire il file di traccia (", "The trace file cannot be opened (",
+                             "A nyomkövetési fájl nem nyitható meg (") +
+           reason +
+           inCurrentLanguage("): si prosegue senza traccia.\n", "): working on without trace.\n",
+                             "): a program nyomkövetés nélkül folytatja.\n");
+}
+
 std::string demoBuildMark() {
     return " - demo build";
 }

@@ -18,6 +18,10 @@ std::string highSpeedNotTaken();
 // Refusal to send generated placeholder firmware to something that is not the simulator.
 std::string placeholderFirmwareRefused();
 
+// The support trace's file could not be opened (`reason`: the file and the
+// system's words); the program works on without trace. A line of the log.
+std::string supportTraceNotOpened(const std::string& reason);
+
 // Appended to the window title of a build that carries placeholder firmware.
 std::string demoBuildMark();
 

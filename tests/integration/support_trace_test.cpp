@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -65,28 +65,53 @@ struct TracedFrame {
     std::vector<std::uint8_t> data;
 };
 
-std::vector<std::uint8_t> hexBytes(const std::string& text) {
+// " 30 31 ff" -> its bytes; nullopt when it is not just that.
+std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text) {
     std::vector<std::uint8_t> bytes;
-    std::istringstream in(text);
-    for (unsigned byte = 0; in >> std::hex >> byte;)
+    for (std::size_t at = 0; at < text.size(); at += 3) {
+        unsigned byte = 0;
+        if (text.size() - at < 3 || text[at] != ' ' ||
+            std::sscanf(std::string(text.substr(at + 1, 2)).c_str(), "%2x", &byte) != 1)
+            return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(byte));
+    }
     return bytes;
 }
 
+// The frame lines of the trace (requests and answers), read back.
 std::vector<TracedFrame> tracedFrames(const std::string& text) {
-    static const std::regex frameLine(
-        R"(^ *\d+ ms (out|in ) (\S+) +(?:read|write|extended read) +cmd 0x([0-9a-f]{2}) bank (\d+) )"
-        R"(page 0x[0-9a-f]{2} addr 0x([0-9a-f]{6}) len (\d+)(?: try \d+/\d+)?(?: wait \d+ ms: (.*?))?)"
-        R"((?: data((?: [0-9a-f]{2})+))?$)");
     std::vector<TracedFrame> frames;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, frameLine))
+        const std::size_t time = line.find(" ms ");
+        const std::size_t header = line.find(" cmd 0x");
+        if (time == std::string::npos || header == std::string::npos)
             continue;
-        frames.push_back({m[1] == "out", m[2], std::stoi(m[3], nullptr, 16), std::stoi(m[4]),
-                          static_cast<std::uint32_t>(std::stoul(m[5], nullptr, 16)),
-                          static_cast<std::uint32_t>(std::stoul(m[6])), m[7], hexBytes(m[8])});
+        TracedFrame frame;
+        char direction[4] = {};
+        char transport[8] = {};
+        unsigned command = 0;
+        unsigned address = 0;
+        if (std::sscanf(line.c_str() + time, " ms %3s %7s", direction, transport) != 2 ||
+            std::sscanf(line.c_str() + header, " cmd 0x%x bank %d page 0x%*x addr 0x%x len %u", &command,
+                        &frame.bank, &address, &frame.length) != 4)
+            continue;
+        frame.out = std::string(direction) == "out";
+        frame.transport = transport;
+        frame.command = static_cast<int>(command);
+        frame.address = address;
+        std::size_t end = line.size();
+        const std::size_t data = line.rfind(" data ");
+        if (data != std::string::npos) {
+            if (const auto bytes = hexBytes(std::string_view(line).substr(data + 5))) {
+                frame.data = *bytes;
+                end = data;
+            }
+        }
+        const std::size_t outcome = line.find(" ms: ");
+        if (outcome != std::string::npos && outcome < end)
+            frame.outcome = line.substr(outcome + 5, end - outcome - 5);
+        frames.push_back(std::move(frame));
     }
     return frames;
 }
@@ -145,7 +170,6 @@ std::string keypadScenario() {
     devices_test::Device keypad{"keypad", devices_test::keypadBank, 0};
     keypad.model = R"("keypadKind": 0, "boot": "old")";
     installation.devices = {keypad};
-    installation.withIsolators = false;
     return installation.json();
 }
 
@@ -191,8 +215,9 @@ TEST(SupportTrace, AKeypadUpdateTracesTheFramesThePanelSawOneForOne) {
         const std::vector<SimExchange> seen = simExchanges(panel.trace());
         ASSERT_GT(seen.size(), 100u);
         expectSameFrames(traced, seen);
-        if (!c.faults.empty())
+        if (!c.faults.empty()) {
             EXPECT_NE(text.find(" try 4/10 "), std::string::npos) << "the attempts of the faulted frame";
+        }
     }
 }
 

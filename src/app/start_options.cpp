@@ -17,8 +17,9 @@ const wxCmdLineEntryDesc optionTable[] = {
      "settings, its USB identity and stable name, and whether you may open it; then end",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "t", "trace",
-     "write every frame and packet exchanged with the devices to FILE, decoded, one line each, for "
-     "support; passwords, keys and user codes are masked (also: /parametri/trace=FILE in vesta_update.fc)",
+     "write the support trace to the file <str>: every frame and raw packet exchanged with the devices, "
+     "decoded, one line each; passwords, keys and user codes masked (also: /parametri/trace=<file> in "
+     "vesta_update.fc)",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "v", "version", "print the release this program carries and end", wxCMD_LINE_VAL_NONE,
      0},

@@ -65,7 +65,7 @@ LinkErrorKind FrameExchange::read(ByteStream* stream, std::uint8_t* destination,
     sleepMs(pauseBeforeReadMs);
     const TraceEntry entry = traceEntry(TraceEntry::Frame::Read, bank, address, length);
     FrameHeader header = buildFrameHeader(FrameDirection::Read, address, length, bank, page);
-    const FrameTrace traced(rules_.transport, "read", TraceHeader{header[0], bank, page, address}, length);
+    const FrameTrace traced(rules_.transport, "read", TraceHeader{header[0], bank, header[1], address}, length);
     traced.request();
     std::vector<std::uint8_t> reply(length + 1u);
     std::string detail;
@@ -89,7 +89,7 @@ LinkErrorKind FrameExchange::write(ByteStream* stream, const std::uint8_t* data,
                                    bool positionScramble) {
     const TraceEntry entry = traceEntry(TraceEntry::Frame::Write, bank, address, length);
     const FrameHeader header = buildFrameHeader(FrameDirection::Write, address, length, bank, page);
-    const FrameTrace traced(rules_.transport, "write", TraceHeader{header[0], bank, page, address}, length);
+    const FrameTrace traced(rules_.transport, "write", TraceHeader{header[0], bank, header[1], address}, length);
     traced.request(std::span<const std::uint8_t>(data, length));
     std::vector<std::uint8_t> request(header.begin(), header.end());
     request.insert(request.end(), data, data + length);

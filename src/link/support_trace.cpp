@@ -85,10 +85,10 @@ bool SupportTrace::open(const std::string& path) {
     close();
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
-        failure_ = path + ": " + std::strerror(errno);
+        const int error = errno;
+        failure_ = path + ": " + std::strerror(error);
         return false;
     }
-    failure_.clear();
     std::setvbuf(file_, nullptr, _IOFBF, fileBufferSize);
     std::fputs(startLine().c_str(), file_);
     return true;
@@ -98,6 +98,7 @@ void SupportTrace::close() {
     if (file_)
         std::fclose(file_);
     file_ = nullptr;
+    failure_.clear();
 }
 
 void SupportTrace::flush() {

@@ -56,6 +56,7 @@ class SupportTrace {
     // Starts a new trace in `path` (truncated). False when it cannot be opened;
     // failureText() then tells why and nothing is traced.
     bool open(const std::string& path);
+    // Ends the trace, or forgets why it could not start.
     void close();
     bool isOn() const { return file_ != nullptr; }
     const std::string& failureText() const { return failure_; }

@@ -5,18 +5,21 @@
 //
 // The same frames exchanged by a bare loop over the serial port (no retries,
 // gauge or checks) give the floor that the simulator's pacing and the machine
-// allow, so that what the link itself adds can be told apart.
+// allow, so that what the link itself adds can be told apart. The rows marked
+// "traced" write the support trace meanwhile (flushed within the time).
 
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
 #include "link/panel_link.h"
 #include "link/serial_port.h"
+#include "link/support_trace.h"
 #include "panel/panel_info.h"
 #include "sim/installation.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +35,7 @@ struct Setup {
     int baud;
     bool highSpeed;
     bool identifyFirst; // release 5.1 identified: 100-byte frames for bank 255
+    bool traced = false;
 };
 
 double wireLimitSeconds(std::uint32_t length, std::uint16_t frameSize, int baud) {
@@ -85,10 +89,15 @@ void run(const Setup& setup) {
     const std::uint16_t frameSize = link.frameSizeFor(panelMemoryBank);
 
     std::vector<std::uint8_t> buffer(blockSize);
+    const std::string tracePath = (std::filesystem::temp_directory_path() / "vesta_bench_trace.txt").string();
+    if (setup.traced)
+        supportTrace().open(tracePath);
     const auto start = std::chrono::steady_clock::now();
     const int result = link.readBlock(buffer.data(), blockAddress, blockSize, panelMemoryBank, 0);
+    supportTrace().close();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     link.close();
+    std::filesystem::remove(tracePath);
 
     const double limit = wireLimitSeconds(blockSize, frameSize, setup.baud);
     const double floor = bareExchangeSeconds(panel.ptyPath(), setup.baud, frameSize);
@@ -106,6 +115,8 @@ int main() {
         {"57600 baud", 57600, false, false},
         {"57600 baud, release 5.1 known", 57600, false, true},
         {"115200 baud (high-speed switch)", 115200, true, false},
+        {"57600 baud, traced", 57600, false, false, true},
+        {"115200 baud, traced", 115200, true, false, true},
     };
     std::printf("64 KB read of bank 255 from the line-paced simulator\n");
     for (const Setup& setup : setups)

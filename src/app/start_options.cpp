@@ -1,5 +1,7 @@
 #include "app/start_options.h"
 
+#include "app/settings.h"
+
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
@@ -14,6 +16,11 @@ const wxCmdLineEntryDesc optionTable[] = {
      "list the serial devices of this machine: the COM number each is reachable as under the current "
      "settings, its USB identity and stable name, and whether you may open it; then end",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "t", "trace",
+     "write the support trace to the file <str>: every frame and raw packet exchanged with the devices, "
+     "decoded, one line each; passwords, keys and user codes masked (also: /parametri/trace=<file> in "
+     "vesta_update.fc)",
+     wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "v", "version", "print the release this program carries and end", wxCMD_LINE_VAL_NONE,
      0},
     {wxCMD_LINE_SWITCH, "h", "help", "list the options and end", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
@@ -50,6 +57,15 @@ StartOptions parseStartOptions(int argc, char** argv) {
     } else {
         options.serviceMode = parser.Found("service");
         options.listPorts = parser.Found("ports");
+        wxString traceFile;
+        if (parser.Found("trace", &traceFile))
+            options.traceFile = traceFile.utf8_string();
     }
     return options;
+}
+
+std::string chosenTraceFile(const StartOptions& options) {
+    if (!options.traceFile.empty())
+        return options.traceFile;
+    return Settings(Settings::mainWindowApp).readText(traceFileKey);
 }

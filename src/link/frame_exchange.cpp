@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "images/brand_table.h"
 #include "link/frame_codec.h"
+#include "link/frame_trace.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,16 +65,21 @@ LinkErrorKind FrameExchange::read(ByteStream* stream, std::uint8_t* destination,
     sleepMs(pauseBeforeReadMs);
     const TraceEntry entry = traceEntry(TraceEntry::Frame::Read, bank, address, length);
     FrameHeader header = buildFrameHeader(FrameDirection::Read, address, length, bank, page);
+    const FrameTrace traced(rules_.transport, "read", TraceHeader{header[0], bank, header[1], address}, length);
+    traced.request();
     std::vector<std::uint8_t> reply(length + 1u);
     std::string detail;
-    const LinkErrorKind result =
-        exchange(stream, header, reply, rules_.replyTimeoutMs + timeoutPerByteMs * length, true,
-                 positionScramble, detail);
-    if (result != LinkErrorKind::None)
+    const unsigned timeoutMs = rules_.replyTimeoutMs + timeoutPerByteMs * length;
+    const LinkErrorKind result = exchange(stream, header, reply, timeoutMs, true, positionScramble, detail);
+    if (result != LinkErrorKind::None) {
+        traced.answer(timeoutMs, result, detail);
         return finish(entry, result, std::move(detail));
+    }
     const std::span<const std::uint8_t> data(reply.data(), length);
-    if (byteSum(data) != reply[length])
-        return finish(entry, LinkErrorKind::BadSum, {});
+    const LinkErrorKind sum = byteSum(data) == reply[length] ? LinkErrorKind::None : LinkErrorKind::BadSum;
+    traced.answer(timeoutMs, sum, {}, data);
+    if (sum != LinkErrorKind::None)
+        return finish(entry, sum, {});
     std::copy(data.begin(), data.end(), destination);
     return finish(entry, LinkErrorKind::None, {});
 }
@@ -83,6 +89,8 @@ LinkErrorKind FrameExchange::write(ByteStream* stream, const std::uint8_t* data,
                                    bool positionScramble) {
     const TraceEntry entry = traceEntry(TraceEntry::Frame::Write, bank, address, length);
     const FrameHeader header = buildFrameHeader(FrameDirection::Write, address, length, bank, page);
+    const FrameTrace traced(rules_.transport, "write", TraceHeader{header[0], bank, header[1], address}, length);
+    traced.request(std::span<const std::uint8_t>(data, length));
     std::vector<std::uint8_t> request(header.begin(), header.end());
     request.insert(request.end(), data, data + length);
     const std::uint8_t dataSum = byteSum(std::span<const std::uint8_t>(data, length));
@@ -90,10 +98,16 @@ LinkErrorKind FrameExchange::write(ByteStream* stream, const std::uint8_t* data,
     std::string detail;
     const LinkErrorKind result = exchange(stream, request, std::span<std::uint8_t>(&acknowledge, 1),
                                           rules_.replyTimeoutMs, true, positionScramble, detail);
-    if (result != LinkErrorKind::None)
+    if (result != LinkErrorKind::None) {
+        traced.answer(rules_.replyTimeoutMs, result, detail);
         return finish(entry, result, std::move(detail));
-    if (acknowledge != dataSum)
-        return finish(entry, LinkErrorKind::BadSum, "acknowledge does not match the data sent");
+    }
+    if (acknowledge != dataSum) {
+        detail = "acknowledge does not match the data sent";
+        traced.answer(rules_.replyTimeoutMs, LinkErrorKind::BadSum, detail, {&acknowledge, 1});
+        return finish(entry, LinkErrorKind::BadSum, std::move(detail));
+    }
+    traced.answer(rules_.replyTimeoutMs, LinkErrorKind::None, {}, {&acknowledge, 1});
     return finish(entry, LinkErrorKind::None, {});
 }
 
@@ -105,15 +119,23 @@ LinkErrorKind FrameExchange::readExtended(ByteStream* stream, std::uint8_t* dest
     const std::uint8_t brandPage = rules_.extendedReadFollowsBrand ? currentBrand.brandPage : 0;
     FrameHeader header =
         buildExtendedReadHeader(address, static_cast<std::uint8_t>(asked), device, brandPage);
+    const FrameTrace traced(rules_.transport, "extended read",
+                            TraceHeader{header[0], device, header[2], address}, asked);
+    traced.request();
     std::vector<std::uint8_t> reply(asked + 1u);
     std::string detail;
+    const unsigned timeoutMs = rules_.extendedReplyTimeoutMs + timeoutPerByteMs * asked;
     const LinkErrorKind result =
-        exchange(stream, header, reply, rules_.extendedReplyTimeoutMs + timeoutPerByteMs * asked,
-                 rules_.extendedReadsScrambled, false, detail);
-    if (result != LinkErrorKind::None)
+        exchange(stream, header, reply, timeoutMs, rules_.extendedReadsScrambled, false, detail);
+    if (result != LinkErrorKind::None) {
+        traced.answer(timeoutMs, result, detail);
         return finish(entry, result, std::move(detail));
-    if (byteSum(std::span<const std::uint8_t>(reply.data(), asked)) != reply[asked])
-        return finish(entry, LinkErrorKind::BadSum, {});
+    }
+    const std::span<const std::uint8_t> answered(reply.data(), asked);
+    const LinkErrorKind sum = byteSum(answered) == reply[asked] ? LinkErrorKind::None : LinkErrorKind::BadSum;
+    traced.answer(timeoutMs, sum, {}, answered);
+    if (sum != LinkErrorKind::None)
+        return finish(entry, sum, {});
     std::copy_n(reply.begin() + extendedReadPreamble, length, destination);
     return finish(entry, LinkErrorKind::None, {});
 }

@@ -3,6 +3,7 @@
 #include "link/byte_stream.h"
 #include "link/link_error.h"
 #include "link/link_trace.h"
+#include "link/support_trace.h"
 
 #include <cstdint>
 #include <span>
@@ -13,23 +14,26 @@ struct FrameRules {
     unsigned extendedReplyTimeoutMs; // base time-out of an extended read's answer
     bool extendedReadsScrambled;     // the LAN carries extended reads as they are
     bool extendedReadFollowsBrand;   // header byte 2: brandPage + 6 on the serial line, 6 on the LAN
+    TraceTransport transport;        // how the support trace names the line
 };
 
 inline constexpr FrameRules serialFrameRules{.replyTimeoutMs = 1200,
                                              .extendedReplyTimeoutMs = 1000,
                                              .extendedReadsScrambled = true,
-                                             .extendedReadFollowsBrand = true};
+                                             .extendedReadFollowsBrand = true,
+                                             .transport = TraceTransport::Serial};
 inline constexpr FrameRules lanFrameRules{.replyTimeoutMs = 5000,
                                           .extendedReplyTimeoutMs = 5000,
                                           .extendedReadsScrambled = false,
-                                          .extendedReadFollowsBrand = false};
+                                          .extendedReadFollowsBrand = false,
+                                          .transport = TraceTransport::Lan};
 
 // One frame of the panel's protocol over a byte stream, serial or LAN: wait
 // 3 ms before a read, build the header, discard stale input, scramble with
 // the current brand's link key, send, receive the answer within the frame's
 // time-out (plus 10 ms per byte asked), unscramble and check its sum. Data
 // reach the destination only when the sum matched. Each exchange goes into
-// the trace; a failed one also into lastError.
+// the trace and the support trace; a failed one also into lastError.
 class FrameExchange {
   public:
     FrameExchange(const FrameRules& rules, LinkTrace& trace, LinkError& lastError)

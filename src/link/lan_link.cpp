@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "link/frame_codec.h"
+#include "link/frame_trace.h"
 #include "link/secure_channel.h"
 
 #include <algorithm>
@@ -88,6 +89,9 @@ int LanLink::open(const std::string& host, const std::string& greeting, int port
     if (greeting.empty())
         return 0;
     const std::string_view word = greetingToSend(greeting);
+    // The older board's greeting is the password the installer typed.
+    traceRawOut(TraceTransport::Lan, "greeting",
+                std::span(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()), "LAN password");
     const long sent = connection_.send(reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
     if (sent != static_cast<long>(word.size())) {
         lastError_ =
@@ -149,6 +153,8 @@ int LanLink::rebootBoard(const std::string& host, int port) {
     close();
     sleepMs(pauseBeforeRebootMs);
     TcpConnection command;
+    traceRawOut(TraceTransport::Lan, "reboot",
+                std::span(reinterpret_cast<const std::uint8_t*>(rebootCommand.data()), rebootCommand.size()));
     const bool sent = command.connect(host, port + 1, connectTimeoutMs) &&
                       command.send(reinterpret_cast<const std::uint8_t*>(rebootCommand.data()),
                                    rebootCommand.size()) == static_cast<long>(rebootCommand.size());

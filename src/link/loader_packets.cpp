@@ -1,6 +1,7 @@
 #include "link/loader_packets.h"
 
 #include "link/panel_link.h"
+#include "link/support_trace.h"
 
 #include <algorithm>
 #include <numeric>
@@ -30,6 +31,7 @@ std::uint8_t flashPacketSum(const FlashPacket& packet) {
 int sendAcknowledgedPacket(PanelLink& link, std::span<const std::uint8_t> packet, unsigned timeoutMs,
                            int attempts) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        const TraceAttempt traced(attempt + 1, attempts);
         link.discardInput();
         if (link.writeRaw(packet.data(), packet.size()) != 0)
             continue;

@@ -1,6 +1,7 @@
 #include "link/secure_channel.h"
 
 #include "images/device_secrets.h"
+#include "link/frame_trace.h"
 #include "link/lan_frame.h"
 #include "link/secure_cipher.h"
 
@@ -15,6 +16,46 @@ constexpr int replyWaitPerByteMs = 10;
 
 int replyWaitMs(std::size_t size) {
     return static_cast<int>(size) * replyWaitPerByteMs + replyWaitBaseMs;
+}
+
+// The secure channel on the support trace: its decrypted header and the sizes
+// on the wire only. Its data may be anything the debug page moves, and what
+// it carries is protected for a reason: never shown.
+constexpr std::string_view secureData = "secure channel";
+
+TraceLine secureLine(TraceDirection direction, const FrameHeader& header, std::uint8_t bank,
+                     std::uint32_t address, std::size_t length, std::size_t sealedSize) {
+    TraceLine line;
+    line.direction = direction;
+    line.transport = TraceTransport::Secure;
+    line.what = header[0] == 0x01 ? "write" : "read";
+    line.header = TraceHeader{header[0], bank, header[1], address};
+    line.length = length;
+    line.sealedSize = sealedSize;
+    line.maskedBecause = secureData;
+    return line;
+}
+
+void traceSecureRequest(const FrameHeader& header, std::uint8_t bank, std::uint32_t address,
+                        std::uint16_t length, std::size_t sealedSize, std::span<const std::uint8_t> data) {
+    if (!supportTrace().isOn())
+        return;
+    TraceLine line = secureLine(TraceDirection::Out, header, bank, address, length, sealedSize);
+    line.data = data;
+    supportTrace().record(std::move(line));
+}
+
+// `length`: the data bytes the answer brought; `sealedSize`: 0 when none came.
+void traceSecureAnswer(const FrameHeader& header, std::uint8_t bank, std::uint32_t address,
+                       std::size_t length, std::size_t sealedSize, int waitMs, std::string outcome,
+                       std::span<const std::uint8_t> data = {}) {
+    if (!supportTrace().isOn())
+        return;
+    TraceLine line = secureLine(TraceDirection::In, header, bank, address, length, sealedSize);
+    line.waitMs = static_cast<unsigned>(waitMs);
+    line.outcome = std::move(outcome);
+    line.data = data;
+    supportTrace().record(std::move(line));
 }
 
 } // namespace
@@ -49,21 +90,28 @@ int SecureChannel::read(const std::string& userName, const std::string& password
     const SecureCipher cipher(userName, password);
     const FrameHeader header = buildSecureHeader(FrameDirection::Read, address, length, bank, page);
     const std::vector<std::uint8_t> request = cipher.seal(header);
+    traceSecureRequest(header, bank, address, length, request.size(), {});
     if (connection_.send(request.data(), request.size()) != static_cast<long>(request.size())) {
         lastError_ = connection_.lastError();
         return exchangeFailed;
     }
     std::vector<std::uint8_t> reply(SecureCipher::sealedSize(length));
-    if (!receiveReply(reply.data(), reply.size(), replyWaitMs(reply.size())))
+    const int waitMs = replyWaitMs(reply.size());
+    if (!receiveReply(reply.data(), reply.size(), waitMs)) {
+        traceSecureAnswer(header, bank, address, 0, 0, waitMs, lastError_);
         return exchangeFailed;
+    }
     const std::vector<std::uint8_t> plain = cipher.open(reply);
     const int dataLength = static_cast<int>(plain.size()) - plain.back();
     if (dataLength <= 0) {
         lastError_ = "secure reply without data";
+        traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, lastError_);
         return replyWithoutData;
     }
     // The board decides the reply's length; never copy more than was asked for.
     const int copied = std::min<int>(dataLength, length);
+    traceSecureAnswer(header, bank, address, static_cast<std::size_t>(copied), reply.size(), waitMs, "ok",
+                      std::span(plain.data(), static_cast<std::size_t>(copied)));
     std::copy_n(plain.begin(), copied, destination);
     return copied;
 }
@@ -75,18 +123,24 @@ int SecureChannel::write(const std::string& userName, const std::string& passwor
     std::vector<std::uint8_t> plain(header.begin(), header.end());
     plain.insert(plain.end(), source, source + length);
     const std::vector<std::uint8_t> request = cipher.seal(plain);
+    traceSecureRequest(header, bank, address, length, request.size(), std::span(source, length));
     if (connection_.send(request.data(), request.size()) != static_cast<long>(request.size())) {
         lastError_ = connection_.lastError();
         return exchangeFailed;
     }
     std::vector<std::uint8_t> reply(SecureCipher::blockSize);
-    if (!receiveReply(reply.data(), reply.size(), replyWaitMs(request.size())))
+    const int waitMs = replyWaitMs(request.size());
+    if (!receiveReply(reply.data(), reply.size(), waitMs)) {
+        traceSecureAnswer(header, bank, address, 0, 0, waitMs, lastError_);
         return exchangeFailed;
+    }
     const std::vector<std::uint8_t> answer = cipher.open(reply);
     if (answer.back() > SecureCipher::blockSize) {
         lastError_ = "secure write reply with a bad pad byte";
+        traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, lastError_);
         return exchangeFailed;
     }
+    traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, "ok");
     return static_cast<int>(SecureCipher::blockSize);
 }
 

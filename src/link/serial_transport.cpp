@@ -1,6 +1,7 @@
 #include "link/serial_transport.h"
 
 #include "app/clock.h"
+#include "link/frame_trace.h"
 #include "text/program_texts.h"
 
 namespace {
@@ -80,11 +81,14 @@ void SerialTransport::discardInput() {
 int SerialTransport::writeRaw(const std::uint8_t* data, std::size_t count) {
     if (!port_)
         return 1;
+    traceRawOut(TraceTransport::Serial, "raw", std::span(data, count));
     return port_->writeAll(data, count) == static_cast<long>(count) ? 0 : 1;
 }
 
 int SerialTransport::readRaw(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
     if (!port_)
         return -1;
-    return port_->read(destination, count, timeoutMs);
+    const int received = port_->read(destination, count, timeoutMs);
+    traceRawIn(TraceTransport::Serial, count, timeoutMs, received, destination);
+    return received;
 }

@@ -2,6 +2,7 @@
 
 #include "link/frame_codec.h"
 #include "link/open_failure_message.h"
+#include "link/support_trace.h"
 #include "panel/panel_info.h"
 #include "panel/panel_layout.h"
 #include "text/message_catalogue.h"
@@ -172,6 +173,7 @@ std::optional<PanelTables> CodesAndKeysRun::lookUpTables() {
 
 bool CodesAndKeysRun::transfer(std::uint32_t from, std::uint8_t fromBank, std::uint32_t to,
                                std::uint8_t toBank, std::uint32_t length, bool withGauge) {
+    const TraceSecret secret("user codes and keys");
     std::vector<std::uint8_t> bytes(length);
     if (withGauge)
         sink_.attachGauge();

@@ -3,6 +3,7 @@
 #include "app/progress_sink.h"
 #include "link/frame_codec.h"
 #include "link/panel_link.h"
+#include "link/support_trace.h"
 #include "text/message_catalogue.h"
 #include "text/message_ids.h"
 
@@ -37,6 +38,12 @@ std::vector<Step> readingOrder(const ReleaseRegions& r) {
 std::vector<Step> writingOrder(const ReleaseRegions& r) {
     return {{r.main, true},  {r.area2, true},  {r.range, true},    {r.iconTable, true}, {r.records195, true},
             {r.word1, true}, {r.word2, false}, {r.records4, true}, {r.records9, false}};
+}
+
+// The installation's user codes and keys: kept off the support trace.
+bool holdsSecrets(const ReleaseRegions& r, const Region& region) {
+    return (r.codes.present() && region.address == r.codes.address) ||
+           (r.keys.present() && region.address == r.keys.address);
 }
 
 int phaseCount(const std::vector<Step>& steps) {
@@ -100,6 +107,7 @@ int readProgramming(ProgressSink& sink, PanelLink& link, const PanelLayout& layo
     const ReleaseRegions regions = layout.regions(release);
     sink.log(MessageCatalogue::text(Msg::readingDataLine));
     const int read = inPhases(sink, readingOrder(regions), image, [&](const Region& region) {
+        const TraceSecret secret(holdsSecrets(regions, region) ? "user codes and keys" : nullptr);
         return link.readBlock(image.data() + region.address, region.address, region.length, panelMemoryBank,
                               0);
     });

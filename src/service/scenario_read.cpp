@@ -4,6 +4,7 @@
 #include "app/progress_sink.h"
 #include "link/open_failure_message.h"
 #include "link/panel_link.h"
+#include "link/support_trace.h"
 
 #include <numeric>
 
@@ -98,7 +99,12 @@ int readGsmScenario(ProgressSink& sink, ProcedureContext& context) {
     link.discardInput();
     std::array<std::uint8_t, ScenarioRead::replySize> reply{};
     int received = 0;
-    if (link.writeRaw(request->data(), request->size()) == 0)
+    // The request carries the user's code.
+    const bool sent = [&] {
+        const TraceSecret secret("user code");
+        return link.writeRaw(request->data(), request->size()) == 0;
+    }();
+    if (sent)
         received = link.readRaw(reply.data(), reply.size(), ScenarioRead::replyTimeoutMs);
     const ScenarioRead::ReplyMeaning meaning =
         ScenarioRead::meaningOf(std::span(reply).first(static_cast<std::size_t>(std::max(received, 0))));

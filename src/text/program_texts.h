@@ -39,6 +39,9 @@ std::string unknownHost(const std::string& host);
 // The start-up's note on a settings file that is not all it should be, one
 // log line; empty when the check found nothing.
 std::string settingsFileNote(const std::string& path, const SettingsFileCheck& check);
+// The support trace's file could not be opened (`reason`: the file and the
+// system's words); the program works on without trace. A line of the log.
+std::string supportTraceNotOpened(const std::string& reason);
 
 // Appended to the window title of a build that carries placeholder firmware.
 std::string demoBuildMark();

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     vesta_updateApp::setServiceMode(options.serviceMode);
+    vesta_updateApp::setTraceFile(chosenTraceFile(options));
     return wxEntry(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "ui/vesta_update_app.h"
 
+#include "link/support_trace_session.h"
 #include "text/message_catalogue.h"
 #include "ui/vesta_update_frame.h"
 
@@ -23,12 +24,14 @@ bool vesta_updateApp::OnInit() {
     });
     frame_->Show();
     SetTopWindow(frame_);
+    startSupportTrace(traceFile_, frame_->progressSink());
     if (std::getenv(reportShownVariable))
         reportWhenShown();
     return true;
 }
 
 int vesta_updateApp::OnExit() {
+    stopSupportTrace();
     installClock(nullptr);
     return wxApp::OnExit();
 }

@@ -4,6 +4,8 @@
 
 #include <wx/app.h>
 
+#include <string>
+
 class vesta_updateFrame;
 
 // Starts the program: image formats, Italian, the main window shown
@@ -15,6 +17,8 @@ class vesta_updateApp : public wxApp {
 
     // --service on the command line; set before the toolkit starts.
     static void setServiceMode(bool on) { serviceMode_ = on; }
+    // The support trace's file (--trace or the settings); empty for none.
+    static void setTraceFile(const std::string& path) { traceFile_ = path; }
 
     // Set VESTA_REPORT_SHOWN to have the program print a line on standard
     // output once its window is on screen (start-up measurement).
@@ -26,6 +30,7 @@ class vesta_updateApp : public wxApp {
     void onFirstIdle(wxIdleEvent& event);
 
     static inline bool serviceMode_ = false;
+    static inline std::string traceFile_;
     EventPumpingClock clock_;
     vesta_updateFrame* frame_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "images/brand_table.h"
 #include "images/placeholder_items.h"
+#include "link/support_trace_session.h"
 #include "panel/high_speed_switch.h"
 #include "text/message_ids.h"
 #include "text/program_texts.h"
@@ -227,6 +228,7 @@ void vesta_updateFrame::runProcedure(const ProcedureEntry& entry) {
     // A procedure that returned without ending must not leave the buttons locked.
     if (sink_->procedureBegun())
         sink_->endProcedure();
+    endProcedureTrace(*sink_);
     writeBackResults(portBefore);
     if (closePending_)
         closeWhenIdle();

@@ -2,10 +2,15 @@
 // between models, against the simulated panel over a real pty.
 #include "programming_fixture.h"
 
+#include "link/support_trace.h"
 #include "panel/codes_and_keys.h"
 #include "panel/panel_layout.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -130,6 +135,31 @@ TEST_F(CodesAndKeys, SaveWritesTheRecordIntoTheVoiceBoard) {
     EXPECT_TRUE(sink.questions().empty());
     EXPECT_EQ(sink.endCount(), 1);
     EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(CodesAndKeys, TheSupportTraceShowsTheirFramesButNotTheCodesAndKeys) {
+    sim::Installation& panel = startPanel(panelWith("702", tables702, 1300));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vesta_codes_trace_" + std::to_string(getpid()) + ".txt");
+    ASSERT_TRUE(supportTrace().open(path.string()));
+    EXPECT_EQ(SaveCodesAndKeys(sink, context), 0);
+    supportTrace().close();
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(panel.memory(254, 0, areaStart + 100, 180), filled(180, 1));
+    // The first code record and key record as the trace would write them.
+    EXPECT_EQ(text.str().find(" 01 04 07 0a 0d 10"), std::string::npos);
+    EXPECT_EQ(text.str().find(" 02 05 08 0b"), std::string::npos);
+    // The code records read from the panel and written into the voice board: frames, no data.
+    for (const std::string frame : {"in  serial read          cmd 0x00 bank 255 page 0x00 addr 0x003058 len ",
+                                    "out serial write         cmd 0x01 bank 254 page 0x01 addr 0x010064 len "}) {
+        const std::size_t at = text.str().find(frame);
+        ASSERT_NE(at, std::string::npos) << frame << "\n" << text.str();
+        const std::string line = text.str().substr(at, text.str().find('\n', at) - at);
+        EXPECT_TRUE(line.ends_with(" data <masked: user codes and keys>")) << line;
+    }
 }
 
 TEST_F(CodesAndKeys, AnAreaOf1299BytesRefusesBothAnd1300AreEnoughForA704) {

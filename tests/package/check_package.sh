@@ -35,6 +35,11 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$out/root/usr/share/applications/vesta_update.desktop"
 fi
 "$out/root/usr/bin/vesta_update" --version | grep -q "5.11" || fail "the packaged program does not tell its release"
+# The manual page lists the options --help lists.
+manual=$(zcat "$out/root/usr/share/man/man1/vesta_update.1.gz")
+for option in $("$out/root/usr/bin/vesta_update" --help | grep -o -- '--[a-z]*' | sort -u); do
+    grep -qF -- "${option//-/\\-}" <<<"$manual" || fail "the manual page lacks $option"
+done
 
 if command -v lintian >/dev/null; then
     # Errors fail the package; warnings are printed for the record.

@@ -1,8 +1,12 @@
 #include "app/start_options.h"
 
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,6 +50,26 @@ TEST(StartOptions, CommandLines) {
         EXPECT_NE(options.text.find(c.textHas), std::string::npos) << line << ": " << options.text;
     }
     EXPECT_EQ(std::string(programVersion()), "5.11");
+}
+
+TEST(StartOptions, TheTraceFileComesFromTheCommandLineBeforeTheSettings) {
+    EXPECT_EQ(parse({"--trace", "line.txt"}).traceFile, "line.txt");
+    EXPECT_EQ(parse({"-t", "line.txt", "--service"}).traceFile, "line.txt");
+    EXPECT_TRUE(parse({"--trace"}).endAtOnce) << "the file is missing";
+
+    std::string directory = (std::filesystem::temp_directory_path() / "vesta_options_XXXXXX").string();
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    Settings::setDirectory(directory);
+    EXPECT_EQ(chosenTraceFile(parse({})), "") << "no settings file: no trace";
+    {
+        Settings settings(Settings::mainWindowApp);
+        settings.writeText(traceFileKey, "settings.txt");
+        ASSERT_TRUE(settings.flush());
+    }
+    EXPECT_EQ(chosenTraceFile(parse({})), "settings.txt");
+    EXPECT_EQ(chosenTraceFile(parse({"--trace", "line.txt"})), "line.txt");
+    Settings::setDirectory("");
+    std::filesystem::remove_all(directory);
 }
 
 } // namespace

@@ -138,6 +138,8 @@ std::string settingsFileNote(const std::string& path, const SettingsFileCheck& c
             "); they were ignored.\n",
         "A(z) " + path + " beállítási fájlban " + count + " olvashatatlan sor van (az első a(z) " + first +
             ". sor); ezeket a program figyelmen kívül hagyta.\n");
+}
+
 std::string supportTraceNotOpened(const std::string& reason) {
     return inCurrentLanguage("Impossibile aprire il file di traccia (", "The trace file cannot be opened (",
                              "A nyomkövetési fájl nem nyitható meg (") +

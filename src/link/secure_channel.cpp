@@ -3,8 +3,8 @@
 #include "images/device_secrets.h"
 #include "link/lan_frame.h"
 #include "link/secure_cipher.h"
+#include "link/secure_reply.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -56,16 +56,12 @@ int SecureChannel::read(const std::string& userName, const std::string& password
     std::vector<std::uint8_t> reply(SecureCipher::sealedSize(length));
     if (!receiveReply(reply.data(), reply.size(), replyWaitMs(reply.size())))
         return exchangeFailed;
-    const std::vector<std::uint8_t> plain = cipher.open(reply);
-    const int dataLength = static_cast<int>(plain.size()) - plain.back();
-    if (dataLength <= 0) {
+    const int copied = SecureReply::openRead(cipher, reply, destination, length);
+    if (copied == SecureReply::withoutData) {
         lastError_ = "secure reply without data";
         return replyWithoutData;
     }
-    // The board decides the reply's length; never copy more than was asked for.
-    const int copied = std::min<int>(dataLength, length);
-    std::copy_n(plain.begin(), copied, destination);
-    return copied;
+    return copied == SecureReply::malformed ? exchangeFailed : copied;
 }
 
 int SecureChannel::write(const std::string& userName, const std::string& password, const std::uint8_t* source,
@@ -82,8 +78,7 @@ int SecureChannel::write(const std::string& userName, const std::string& passwor
     std::vector<std::uint8_t> reply(SecureCipher::blockSize);
     if (!receiveReply(reply.data(), reply.size(), replyWaitMs(request.size())))
         return exchangeFailed;
-    const std::vector<std::uint8_t> answer = cipher.open(reply);
-    if (answer.back() > SecureCipher::blockSize) {
+    if (!SecureReply::writeAccepted(cipher, reply)) {
         lastError_ = "secure write reply with a bad pad byte";
         return exchangeFailed;
     }

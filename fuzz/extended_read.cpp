@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const FrameRules& rules = data[0] & 1 ? lanFrameRules : serialFrameRules;
-    selectBrand((data[0] >> 1) % brandCount);
+    selectBrand((data[0] >> 1) % ImageCatalogue::brandCount);
     // The block read asks for 20 bytes a frame; the header's count byte holds up to 255 - 8.
     const std::uint16_t length = data[1];
     FuzzByteStream stream({data + 2, size - 2});

@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < arveloProfile.packageCount; ++i)
         if (line == arveloProfile.packages[i].hardwareMarker)
             return 0;
-    printableLine(line);
+    quotedLine(line);
     return 0;
 }

@@ -20,6 +20,18 @@ def le(value, width):
     return value.to_bytes(width, "little")
 
 
+def pieces(text, size=1024):
+    """The file in pieces of whole lines of about `size` bytes: small inputs keep the fuzzer quick."""
+    piece = b""
+    for line in text.splitlines(keepends=True):
+        if len(piece) + len(line) > size and piece:
+            yield piece
+            piece = b""
+        piece += line
+    if piece:
+        yield piece
+
+
 def entry(start, end, kind):
     return le(start, 4) + le(end, 4) + le(kind, 2)
 
@@ -49,7 +61,8 @@ seeds = {
     ],
     "ftp_listing": [b"NVR_UPGRADE.tar\r\nNVR_UPGRADE_done\r\n", b"ethers\nhosts\nNVR_AM1705\n"],
     "hardware_description": [b"MODEL_QTV740\r\nrev 2\n", b"MODEL_RZ820", b"\x00\xff\r\n"],
-    "message_file": [p.read_bytes() for p in sorted((root / "src/text/messages").glob("*.txt"))],
+    "message_file": [piece for p in sorted((root / "src/text/messages").glob("*.txt"))
+                     for piece in pieces(p.read_bytes())],
     "sim_scenario": [b"\x00" + (root / "sim/scenarios" / name).read_bytes()
                      for name in ("demo.json", "power_supply.json")]
                     + [b"\x01" + (root / "sim/scenarios/older_board.json").read_bytes()]

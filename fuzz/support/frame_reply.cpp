@@ -18,7 +18,7 @@ int fuzzFrameReply(const FrameRules& rules, const std::uint8_t* data, std::size_
         return 0;
     const bool write = data[0] & 1;
     const bool positionScramble = data[0] & 2;
-    selectBrand((data[0] >> 2) % brandCount);
+    selectBrand((data[0] >> 2) % ImageCatalogue::brandCount);
     const auto length = static_cast<std::uint16_t>((data[1] << 8 | data[2]) % (longestFrame + 1));
     FuzzByteStream stream({data + 3, size - 3});
     LinkTrace trace;

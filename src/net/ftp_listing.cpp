@@ -1,7 +1,5 @@
 #include "net/ftp_listing.h"
 
-#include <algorithm>
-
 namespace {
 
 bool lineIs(std::string line, const std::string& name) {
@@ -31,9 +29,9 @@ std::string firstLineOf(std::istream& file) {
     return line;
 }
 
-std::string printableLine(const std::string& line) {
-    std::string shown = line;
-    std::replace_if(
-        shown.begin(), shown.end(), [](char c) { return c < 0x20 || c > 0x7E; }, '?');
-    return shown;
+std::string quotedLine(const std::string& line) {
+    std::string shown = "\"";
+    for (char c : line)
+        shown += c < 0x20 || c > 0x7E ? '?' : c;
+    return shown + "\"";
 }

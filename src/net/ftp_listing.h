@@ -16,5 +16,5 @@ inline constexpr std::size_t descriptionLineLimit = 256;
 // The first line, without its line end, cut at descriptionLineLimit bytes.
 std::string firstLineOf(std::istream& file);
 
-// The line as a status text may quote it: bytes outside printable ASCII become '?'.
-std::string printableLine(const std::string& line);
+// The line in double quotes as a status text shows it: bytes outside printable ASCII become '?'.
+std::string quotedLine(const std::string& line);

@@ -119,8 +119,7 @@ Verification verifyKeypad(const FtpDeviceProfile& device, const FtpTarget& targe
     for (int i = 0; i < device.packageCount; ++i)
         if (result.firstLine == device.packages[i].hardwareMarker)
             return verifiedWith(device, device.packages[i], target, scratch);
-    return notVerifiedBecause(
-        withReason(device.unknownHardwareStatus, "\"" + printableLine(result.firstLine) + "\""));
+    return notVerifiedBecause(withReason(device.unknownHardwareStatus, quotedLine(result.firstLine)));
 }
 
 // The job gauge of the poll: 10 more every second, round at 100.

@@ -47,8 +47,9 @@ TEST(SecureReply, ReadCopiesTheDataItsPaddingLeavesNeverMoreThanAsked) {
             cipher, c.sealed, reinterpret_cast<std::uint8_t*>(destination.data()), c.asked);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(destination.substr(0, c.copied.size()), c.copied) << c.name;
-        if (result < 0)
+        if (result < 0) {
             EXPECT_EQ(destination, std::string(c.asked, '-')) << c.name << ": nothing copied";
+        }
     }
 }
 

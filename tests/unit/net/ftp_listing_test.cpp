@@ -48,8 +48,8 @@ TEST(FtpListing, DescriptionLineIsTheFirstLineCutAtItsLimit) {
 }
 
 TEST(FtpListing, QuotedLineShowsOnlyPrintableCharacters) {
-    EXPECT_EQ(printableLine("MODEL_X 1.0"), "MODEL_X 1.0");
-    EXPECT_EQ(printableLine(std::string("A\0B\x1B[2J\x7F\xC3\xA9", 10)), "A?B?[2J???");
+    EXPECT_EQ(quotedLine("MODEL_X 1.0"), "\"MODEL_X 1.0\"");
+    EXPECT_EQ(quotedLine(std::string("A\0B\x1B[2J\x7F\xC3\xA9", 10)), "\"A?B?[2J???\"");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed inputs into <dir>/<target>/: the project's own
-files (message files, simulator scenarios) and answers shaped like the tests'."""
+files (message files, simulator scenarios) and answers shaped like the tests';
+and <dir>/sim_scenario.dict, the scenario files' words for libFuzzer's -dict."""
 import pathlib
+import re
 import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
@@ -74,3 +76,9 @@ for target, inputs in seeds.items():
     directory.mkdir(parents=True, exist_ok=True)
     for index, data in enumerate(inputs):
         (directory / f"seed_{index}").write_bytes(data)
+
+# Every plain word quoted in the simulator's sources: its scenario keys and values among them.
+words = set()
+for source in (root / "sim").rglob("*.cpp"):
+    words.update(re.findall(r'"([A-Za-z][A-Za-z0-9]{1,30})"', source.read_text()))
+(out / "sim_scenario.dict").write_text("".join(f'"\\"{word}\\""\n' for word in sorted(words)))

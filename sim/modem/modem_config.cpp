@@ -47,7 +47,7 @@ ModemConfig modemConfigFromJson(std::string_view source) {
     json root;
     try {
         root = json::parse(source, nullptr, true, true);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw ScenarioError(std::string("not valid JSON: ") + e.what());
     }
     allowOnly(root, "modem",

@@ -39,7 +39,7 @@ BoardConfig olderBoardConfigFromJson(std::string_view source) {
     json root;
     try {
         root = json::parse(source, nullptr, true, true);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw ScenarioError(std::string("not valid JSON: ") + e.what());
     }
     allowOnly(root, "board",

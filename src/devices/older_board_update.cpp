@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "devices/image_copy.h"
+#include "devices/older_board_answers.h"
 #include "images/catalogue.h"
 #include "link/lan_link.h"
 #include "link/open_failure_message.h"
@@ -27,13 +28,8 @@ constexpr std::uint8_t commandSwitchOver = 0x02;
 constexpr std::uint8_t commandFirmwareFollows = 0x03;
 constexpr std::uint8_t firmwareFollowsParameter = 0x40;
 constexpr std::uint8_t commandClose = 0xFF;
-constexpr std::uint8_t switchedOver = 0xAA;
 
-constexpr std::size_t queryAnswerLength = 14;
-constexpr std::size_t identityFirst = 7;
-constexpr std::size_t identityLength = 6;
 constexpr std::uint32_t identityOffset = 0xFED4;
-constexpr std::size_t acknowledgementLength = 4;
 constexpr std::size_t loaderBlock = 128;
 constexpr std::uint32_t loaderLength = 1792;
 constexpr std::uint32_t firmwareFirst = 0x4000;
@@ -102,26 +98,22 @@ struct Run {
         if (!send(block))
             return false;
         sleepMs(pauseBeforeAnswerMs);
-        std::array<std::uint8_t, acknowledgementLength> acknowledgement{};
-        return receive(acknowledgement) == static_cast<long>(acknowledgement.size()) &&
-               acknowledgement[3] == sum;
+        std::array<std::uint8_t, OlderBoardAnswer::acknowledgementLength> acknowledgement{};
+        const long received = receive(acknowledgement);
+        return OlderBoardAnswer::acknowledges(acknowledgement, received, sum);
     }
 };
 
 // The board's six identity bytes; box 85 or 186 when the query fails.
-std::optional<std::array<std::uint8_t, identityLength>> query(Run& run) {
-    std::array<std::uint8_t, queryAnswerLength> answer{};
+std::optional<OlderBoardAnswer::Identity> query(Run& run) {
+    std::array<std::uint8_t, OlderBoardAnswer::queryLength> answer{};
     if (!run.sendCommand(commandQuery) || run.receive(answer) != static_cast<long>(answer.size())) {
         run.box(Msg::kernelWriteFailed);
         return std::nullopt;
     }
-    const auto sum = static_cast<std::uint8_t>(std::accumulate(answer.begin(), answer.end() - 1, 0u));
-    if (sum != answer.back()) {
+    const auto identity = OlderBoardAnswer::identityOf(answer);
+    if (!identity)
         run.box(Msg::releaseNotUpdatableLine);
-        return std::nullopt;
-    }
-    std::array<std::uint8_t, identityLength> identity{};
-    std::copy_n(answer.begin() + identityFirst, identityLength, identity.begin());
     return identity;
 }
 
@@ -151,12 +143,13 @@ bool sendLoader(Run& run) {
 // Command 0x02: answered with 0xAA, or the board closes the connection as it
 // switches over; then the firmware goes over a new connection after the pause.
 bool switchOver(Run& run) {
-    std::array<std::uint8_t, acknowledgementLength> answer{};
+    std::array<std::uint8_t, OlderBoardAnswer::acknowledgementLength> answer{};
     long received = -1;
     if (run.sendCommand(commandSwitchOver))
         received = run.receive(answer);
-    const bool closed = received == 0;
-    if (!closed && (received != static_cast<long>(answer.size()) || answer[3] != switchedOver)) {
+    const OlderBoardAnswer::SwitchOver outcome = OlderBoardAnswer::switchOverOf(answer, received);
+    const bool closed = outcome == OlderBoardAnswer::SwitchOver::Closed;
+    if (outcome == OlderBoardAnswer::SwitchOver::Refused) {
         run.box(Msg::programmingErrorNotUpdated);
         return false;
     }

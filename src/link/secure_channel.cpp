@@ -4,8 +4,8 @@
 #include "link/frame_trace.h"
 #include "link/lan_frame.h"
 #include "link/secure_cipher.h"
+#include "link/secure_reply.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -101,18 +101,19 @@ int SecureChannel::read(const std::string& userName, const std::string& password
         traceSecureAnswer(header, bank, address, 0, 0, waitMs, lastError_);
         return exchangeFailed;
     }
-    const std::vector<std::uint8_t> plain = cipher.open(reply);
-    const int dataLength = static_cast<int>(plain.size()) - plain.back();
-    if (dataLength <= 0) {
+    const int copied = SecureReply::openRead(cipher, reply, destination, length);
+    if (copied == SecureReply::withoutData) {
         lastError_ = "secure reply without data";
         traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, lastError_);
         return replyWithoutData;
     }
-    // The board decides the reply's length; never copy more than was asked for.
-    const int copied = std::min<int>(dataLength, length);
+    if (copied == SecureReply::malformed) {
+        lastError_ = "secure reply of no whole number of blocks";
+        traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, lastError_);
+        return exchangeFailed;
+    }
     traceSecureAnswer(header, bank, address, static_cast<std::size_t>(copied), reply.size(), waitMs, "ok",
-                      std::span(plain.data(), static_cast<std::size_t>(copied)));
-    std::copy_n(plain.begin(), copied, destination);
+                      std::span(destination, static_cast<std::size_t>(copied)));
     return copied;
 }
 
@@ -134,8 +135,7 @@ int SecureChannel::write(const std::string& userName, const std::string& passwor
         traceSecureAnswer(header, bank, address, 0, 0, waitMs, lastError_);
         return exchangeFailed;
     }
-    const std::vector<std::uint8_t> answer = cipher.open(reply);
-    if (answer.back() > SecureCipher::blockSize) {
+    if (!SecureReply::writeAccepted(cipher, reply)) {
         lastError_ = "secure write reply with a bad pad byte";
         traceSecureAnswer(header, bank, address, 0, reply.size(), waitMs, lastError_);
         return exchangeFailed;

@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "net/ftp_device_profile.h"
+#include "net/ftp_listing.h"
 #include "net/ftp_scratch_directory.h"
 #include "net/ftp_session.h"
 
@@ -22,21 +23,6 @@ bool openSession(FtpSession& session, const FtpTarget& target, bool factoryPassw
     return factoryPasswordAllowed && session.login(ftpUser, target.factoryPassword);
 }
 
-bool lineIs(std::string line, const std::string& name) {
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line == name;
-}
-
-bool listingHolds(const std::string& listingPath, const std::string& name) {
-    std::ifstream listing(listingPath);
-    std::string line;
-    while (std::getline(listing, line))
-        if (lineIs(line, name))
-            return true;
-    return false;
-}
-
 // One session: is the file in the directory? A failed connection or login counts as "not present".
 bool presenceCheck(const FtpJob& job, const std::string& directory, std::string& failure) {
     const std::string listingPath = uniqueScratchFile(job.scratchDirectory, "listing_");
@@ -47,7 +33,8 @@ bool presenceCheck(const FtpJob& job, const std::string& directory, std::string&
     FtpSession session(job.target.timeouts);
     const bool listed = openSession(session, job.target, true) && session.changeDirectory(directory) &&
                         session.listNames(listingPath);
-    const bool present = listed && listingHolds(listingPath, job.remoteName);
+    std::ifstream listing(listingPath);
+    const bool present = listed && listingHolds(listing, job.remoteName);
     std::remove(listingPath.c_str());
     failure = listed ? std::string() : session.failure();
     return present;
@@ -99,15 +86,6 @@ FtpJobResult loginCheck(const FtpJob& job) {
     return result;
 }
 
-std::string firstLineOf(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
 FtpJobResult hardwareDescription(const FtpJob& job) {
     FtpJobResult result;
     const std::string localPath = uniqueScratchFile(job.scratchDirectory, "hw_");
@@ -119,10 +97,12 @@ FtpJobResult hardwareDescription(const FtpJob& job) {
     result.loggedIn = openSession(session, job.target, job.factoryPasswordAllowed);
     result.succeeded = result.loggedIn && session.changeDirectory(hardwareDirectory) &&
                        session.get(localPath, job.remoteName, job.transferMode);
-    if (result.succeeded)
-        result.firstLine = firstLineOf(localPath);
-    else
+    if (result.succeeded) {
+        std::ifstream file(localPath);
+        result.firstLine = firstLineOf(file);
+    } else {
         result.failure = session.failure();
+    }
     std::remove(localPath.c_str());
     return result;
 }

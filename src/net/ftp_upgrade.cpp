@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "images/placeholder_items.h"
 #include "link/placeholder_guard.h"
+#include "net/ftp_listing.h"
 #include "net/ftp_session.h"
 #include "text/program_texts.h"
 
@@ -118,7 +119,7 @@ Verification verifyKeypad(const FtpDeviceProfile& device, const FtpTarget& targe
     for (int i = 0; i < device.packageCount; ++i)
         if (result.firstLine == device.packages[i].hardwareMarker)
             return verifiedWith(device, device.packages[i], target, scratch);
-    return notVerifiedBecause(withReason(device.unknownHardwareStatus, "\"" + result.firstLine + "\""));
+    return notVerifiedBecause(withReason(device.unknownHardwareStatus, quotedLine(result.firstLine)));
 }
 
 // The job gauge of the poll: 10 more every second, round at 100.

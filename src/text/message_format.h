@@ -18,7 +18,7 @@ class FormatArgument {
     requires(std::integral<T> || std::is_enum_v<T>) && (!std::same_as<T, bool>)FormatArgument(T value)
         : bytes_(sizeof(T)) {
         using Underlying =
-            std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+            typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         if constexpr (std::is_signed_v<Underlying>) {
             kind_ = Kind::Signed;
             signed_ = static_cast<long long>(value);

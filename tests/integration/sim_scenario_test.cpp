@@ -1,10 +1,13 @@
 // Scenario files: what they may say and the messages for what they may not.
+#include "sim/modem/modem_config.h"
+#include "sim/net/older_board_scenario.h"
 #include "sim/scenario.h"
 #include "support/source_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -48,6 +51,27 @@ TEST(SimScenario, RefusesBadFilesSayingWhereAndWhy) {
             ADD_FAILURE() << "accepted";
         } catch (const sim::ScenarioError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The JSON reader refuses a number no type can hold with another exception than a syntax error;
+// each file must still say that it is not valid JSON, as a ScenarioError that names the file.
+TEST(SimScenario, NumberBeyondAnyTypeIsNotValidJsonInEveryFile) {
+    const struct {
+        const char* file;
+        std::function<void(std::string_view)> read;
+    } readers[] = {
+        {"scenario", [](std::string_view text) { sim::Scenario::fromJson(text); }},
+        {"modem", [](std::string_view text) { sim::modem::modemConfigFromJson(text); }},
+        {"older board", [](std::string_view text) { sim::net::olderBoardConfigFromJson(text); }},
+    };
+    for (const auto& reader : readers) {
+        try {
+            reader.read(R"({"baud": 555e555})");
+            ADD_FAILURE() << reader.file << ": accepted";
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << reader.file;
         }
     }
 }

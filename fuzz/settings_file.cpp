@@ -1,0 +1,58 @@
+// The settings file "vesta_update.fc" as the program's core reads it: COM
+// mapping, LAN parameters, the older board's address, the debug page's
+// password, the language. Input: the file's content.
+#include "app/settings.h"
+#include "link/com_port_map.h"
+#include "link/lan_link.h"
+#include "net/ftp_device_profile.h"
+#include "net/lan_parameters.h"
+#include "net/lan_settings.h"
+#include "net/older_board_address.h"
+#include "service/debug_password.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& settingsDirectory() {
+    static const std::string directory = [] {
+        char pattern[] = "/tmp/vesta_fuzz_settings_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made)
+            std::abort();
+        Settings::setDirectory(made);
+        return std::string(made);
+    }();
+    return directory;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        std::ofstream file(settingsDirectory() + "/" + Settings::fileName,
+                           std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const ComPortMap ports = ComPortMap::fromSettings();
+    for (int com = 0; com <= 21; ++com)
+        ports.devicePath(com);
+    readLanParameterFields();
+    readOlderBoardAddressFields();
+    LanLink lan;
+    loadLanLinkSettings(lan);
+    initialDebugPassword();
+    const Settings settings(Settings::mainWindowApp);
+    languageIndexFrom(settings.readInt("/parametri/lingua", 0));
+    settings.readInt("/parametri/service", 0);
+    const Settings lanSettings(Settings::lanApp);
+    for (const FtpDeviceProfile* device : {&netvoraRProfile, &arveloProfile}) {
+        lanSettings.readText(device->addressKey(), device->defaultAddress);
+        lanSettings.readText(device->portKey(), device->defaultPort);
+        lanSettings.readText(device->factoryPasswordKey(), device->defaultFactoryPassword);
+    }
+    return 0;
+}

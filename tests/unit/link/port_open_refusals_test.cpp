@@ -58,8 +58,8 @@ TEST_F(PortOpenRefusals, PathsThatAreNoSerialPortAreRefusedAndLeftAlone) {
     const fs::path pipe = directory_ / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    for (const std::string path : {plainFile.string(), directory_.string(), std::string("/dev/null"),
-                                   pipe.string(), std::string("/dev/zero")}) {
+    for (const std::string& path : {plainFile.string(), directory_.string(), std::string("/dev/null"),
+                                    pipe.string(), std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         const std::string text = openFailureFor(path);
         EXPECT_EQ(text.rfind(MessageCatalogue::text(Msg::unableToOpenPort), 0), 0u) << text;

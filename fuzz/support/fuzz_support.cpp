@@ -1,6 +1,8 @@
 #include "fuzz_support.h"
 
 #include "app/clock.h"
+#include "images/brand_table.h"
+#include "link/frame_codec.h"
 
 #include <algorithm>
 
@@ -26,27 +28,81 @@ long FuzzByteStream::readFor(std::uint8_t* destination, std::size_t count, unsig
     return static_cast<long>(replies_.take(destination, count));
 }
 
-int FuzzLanTransport::fill(std::uint8_t* destination, std::size_t length, const LanBlockContext* context) {
-    if (replies_.take(destination, length) == length)
-        return 0;
-    if (context)
-        context->errorFlag = true;
-    return 1;
+namespace {
+
+constexpr std::uint8_t extendedReadCommand = 0x30;
+
+bool sealed(std::span<const std::uint8_t> header) {
+    return byteSum(header.first(frameHeaderSize - 1)) == header[frameHeaderSize - 1];
 }
 
-int FuzzLanTransport::readFrame(std::uint8_t* destination, std::uint32_t, std::uint16_t length, std::uint8_t,
-                                std::uint8_t) {
-    return fill(destination, length, nullptr) == 0 ? 0 : -1;
+// The LAN keys without the position scramble: a plain XOR with the brand's
+// link key, its own inverse both ways.
+void applyLinkKey(std::span<std::uint8_t> bytes) {
+    scrambleRequest(bytes, currentBrand.linkKey, false);
 }
 
-int FuzzLanTransport::readBlock(std::uint8_t* destination, std::uint32_t, std::uint32_t length, std::uint8_t,
-                                std::uint8_t, const LanBlockContext& context) {
-    return fill(destination, length, &context);
+} // namespace
+
+long FuzzPanelStream::writeAll(const std::uint8_t* data, std::size_t count) {
+    answer_.clear();
+    answerFrame({data, count});
+    return static_cast<long>(count);
 }
 
-int FuzzLanTransport::readExtendedBlock(std::uint8_t* destination, std::uint32_t, std::uint32_t length,
-                                        std::uint8_t, const LanBlockContext& context) {
-    return fill(destination, length, &context) == 0 ? 0 : -1;
+long FuzzPanelStream::readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) {
+    const std::size_t given = std::min(count, answer_.size());
+    std::copy_n(answer_.begin(), given, destination);
+    answer_.erase(answer_.begin(), answer_.begin() + static_cast<std::ptrdiff_t>(given));
+    if (given < count)
+        sleepMs(timeoutMs); // the wait a silent panel costs, on the instant clock
+    return static_cast<long>(given);
+}
+
+void FuzzPanelStream::answerFrame(std::span<const std::uint8_t> request) {
+    if (request.size() < frameHeaderSize)
+        return;
+    FrameHeader header;
+    std::copy_n(request.begin(), frameHeaderSize, header.begin());
+    // Extended reads go unkeyed on the LAN; no link key turns another command into theirs.
+    if (header[0] == extendedReadCommand && sealed(header)) {
+        const std::size_t asked = header[6];
+        if (asked >= extendedReadPreamble)
+            answerRead(asked - extendedReadPreamble, extendedReadPreamble, false);
+        return;
+    }
+    applyLinkKey(header);
+    if (!sealed(header))
+        return;
+    const std::size_t length = header[5] << 8 | header[6];
+    switch (header[0]) {
+    case 0x00:
+    case 0x10:
+        answerRead(length, 0, true);
+        break;
+    case 0x01:
+    case 0x11: {
+        std::vector<std::uint8_t> data(request.begin() + frameHeaderSize, request.end());
+        if (data.size() != length)
+            return;
+        applyLinkKey(data);
+        answer_ = {byteSum(data)};
+        applyLinkKey(answer_);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FuzzPanelStream::answerRead(std::size_t dataLength, std::size_t preamble, bool keyed) {
+    std::vector<std::uint8_t> answer(preamble + dataLength);
+    if (replies_.take(answer.data() + preamble, dataLength) != dataLength)
+        return;
+    answer.push_back(byteSum(answer));
+    if (keyed)
+        applyLinkKey(answer);
+    answer_ = std::move(answer);
 }
 
 FuzzedPanel::FuzzedPanel(std::span<const std::uint8_t> replies, ReplyBytes::Repeat repeat)

@@ -3,13 +3,15 @@
 #include "app/procedure_context.h"
 #include "app/progress_sink.h"
 #include "link/byte_stream.h"
-#include "link/lan_transport.h"
+#include "link/lan_link.h"
+#include "link/link_transport.h"
 #include "link/panel_link.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // What the fuzz targets share: no real waits, a device side made of the
 // fuzzer's bytes, and a user who answers boxes without end.
@@ -50,34 +52,50 @@ class FuzzByteStream : public ByteStream {
     ReplyBytes replies_;
 };
 
-// A LAN transport (on loopback, as the simulator is) whose panel answers
-// every read with the input's next bytes and takes every write. A read the
-// input cannot fill fails, as a frame without answer does.
-class FuzzLanTransport : public LanTransport {
+// The panel behind the network board, as the link's byte stream: it reads
+// each request frame the link writes and answers a read with the input's
+// next bytes as the frame's data, keyed and summed as the panel would, so
+// that the parsers behind the link get the fuzzer's bytes rather than sum
+// failures; a write with its acknowledgement. A read the input cannot fill
+// gets no answer: the link's time-out, instant on the fuzz clock.
+class FuzzPanelStream : public ByteStream {
   public:
-    explicit FuzzLanTransport(std::span<const std::uint8_t> replies, ReplyBytes::Repeat repeat)
+    FuzzPanelStream(std::span<const std::uint8_t> replies, ReplyBytes::Repeat repeat)
         : replies_(replies, repeat) {}
-    int open() override { return 0; }
+    bool isOpen() const override { return true; }
     void close() override {}
-    std::string remoteHost() const override { return "127.0.0.1"; }
-    int readFrame(std::uint8_t* destination, std::uint32_t, std::uint16_t length, std::uint8_t,
-                  std::uint8_t) override;
-    int writeFrame(const std::uint8_t*, std::uint32_t, std::uint16_t, std::uint8_t, std::uint8_t) override {
-        return 0;
-    }
-    int readBlock(std::uint8_t* destination, std::uint32_t, std::uint32_t length, std::uint8_t, std::uint8_t,
-                  const LanBlockContext& context) override;
-    int writeBlock(const std::uint8_t*, std::uint32_t, std::uint32_t, std::uint8_t, std::uint8_t,
-                   const LanBlockContext&) override {
-        return 0;
-    }
-    int readExtendedBlock(std::uint8_t* destination, std::uint32_t, std::uint32_t length, std::uint8_t,
-                          const LanBlockContext& context) override;
+    void discardInput() override { answer_.clear(); }
+    long writeAll(const std::uint8_t* data, std::size_t count) override;
+    long readFor(std::uint8_t* destination, std::size_t count, unsigned timeoutMs) override;
+    bool hungUp() const override { return false; }
+    std::string failureText() const override { return "no answer"; }
 
   private:
-    int fill(std::uint8_t* destination, std::size_t length, const LanBlockContext* context);
+    void answerFrame(std::span<const std::uint8_t> request);
+    // The input's next dataLength bytes behind `preamble` zero bytes, then their sum; nothing when the input
+    // runs short.
+    void answerRead(std::size_t dataLength, std::size_t preamble, bool keyed);
 
     ReplyBytes replies_;
+    std::vector<std::uint8_t> answer_;
+};
+
+// A LAN transport on loopback (as the simulator is, so the placeholder
+// guard lets firmware through) whose stream is a FuzzPanelStream.
+class FuzzLanTransport : public LinkTransport {
+  public:
+    FuzzLanTransport(std::span<const std::uint8_t> replies, ReplyBytes::Repeat repeat)
+        : LinkTransport(lanTransportRules), panel_(replies, repeat) {}
+    int open(int) override { return 0; }
+    void close() override {}
+    bool recover(RecoveryFor) override { return true; }
+    ByteStream* stream() override { return &panel_; }
+    const LinkError& openError() const override { return openError_; }
+    LinkTarget target(int) const override { return {LinkTarget::Kind::NetworkHost, "127.0.0.1"}; }
+
+  private:
+    FuzzPanelStream panel_;
+    LinkError openError_;
 };
 
 // The process-wide panel link for one input: in LAN mode over a

@@ -18,7 +18,6 @@ namespace {
 
 using namespace net_faults;
 using fault_matrix::Moment;
-using sim::net::BoardFaults;
 
 const std::string completedLine = "Update completed successfully!\n";
 const std::string completedBox = "UPDATE PROCEDURE COMPLETED SUCCESSFULLY";
@@ -99,13 +98,7 @@ TEST_P(KeypadUpdateOverLan, EndsAsSpecifiedAndRunsAgain) {
         const int frame = cell.moment == Moment::Beginning ? first
                           : cell.moment == Moment::Middle  ? first + ref.frames / 2
                                                            : first + ref.frames - 1;
-        if (cell.fault == NetFault::Refusal) {
-            BoardFaults board;
-            board.relockAtFrame = frame;
-            rig.board().setBoardFaults(board);
-        } else {
-            rig.board().addFault({simFaultKind(cell.fault), frame, *lanTransportRules.blockFrameAttempts});
-        }
+        rig.failFrame(cell.fault, frame);
 
         std::vector<std::string> boxes;
         std::uint64_t bound = ref.ms + failedLanBlockMs();

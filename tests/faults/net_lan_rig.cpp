@@ -60,6 +60,16 @@ void LanRig::letProgramKnowTheUnlock() {
     ASSERT_TRUE(lanLink().unlocked());
 }
 
+void LanRig::failFrame(NetFault fault, int frame) {
+    if (fault == NetFault::Refusal) {
+        sim::net::BoardFaults faults;
+        faults.relockAtFrame = frame;
+        board_->setBoardFaults(faults);
+    } else {
+        board_->addFault({simFaultKind(fault), frame, *lanTransportRules.blockFrameAttempts});
+    }
+}
+
 void forgetProgramUnlock() {
     LanLink& lan = lanLink();
     lan.close();

@@ -34,6 +34,9 @@ class LanRig {
     // Opens and closes the link once, so that the program knows the board unlocked
     // (the board must be unlocked already): the procedure's frames then count from here.
     void letProgramKnowTheUnlock();
+    // Makes plain frame `frame` fail as `fault` says on every attempt a LAN
+    // block gives it; a refusal is the board locking itself again there.
+    void failFrame(NetFault fault, int frame);
 
     sim::net::NetworkBoard& board() { return *board_; }
     ScriptedSink& sink() { return sink_; }

@@ -17,7 +17,6 @@ namespace {
 
 using namespace net_faults;
 using fault_matrix::Moment;
-using sim::net::BoardFaults;
 
 const std::string completedLine = "Update completed successfully!\n";
 const std::string completedBox = "UPDATE PROCEDURE COMPLETED SUCCESSFULLY";
@@ -97,13 +96,7 @@ TEST_P(VoiceUpdateOverLan, EndsAsSpecifiedAndRunsAgain) {
         const int frame = cell.moment == Moment::Beginning ? first
                           : cell.moment == Moment::Middle  ? first + ref.frames / 2
                                                            : first + ref.frames - 2;
-        if (cell.fault == NetFault::Refusal) {
-            BoardFaults board;
-            board.relockAtFrame = frame;
-            rig.board().setBoardFaults(board);
-        } else {
-            rig.board().addFault({simFaultKind(cell.fault), frame, *lanTransportRules.blockFrameAttempts});
-        }
+        rig.failFrame(cell.fault, frame);
 
         std::vector<std::string> boxes;
         std::uint64_t bound = ref.ms + failedLanBlockMs();

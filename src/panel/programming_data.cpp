@@ -49,6 +49,20 @@ std::optional<Migration> migrationFrom(const std::string& release) {
     return std::nullopt;
 }
 
+// An image read in the migration's layout, brought up to release 5.1.
+ProgrammingImage migrated(ProgrammingImage image, const PanelLayout& layout, const Migration& migration) {
+    if (migration.fix2xAfterRead)
+        image = fixRelease2x(image, layout);
+    bool firstStep = true;
+    for (ReleaseStep step : migration.steps) {
+        image = convertReleaseStep(step, image, layout);
+        if (firstStep && migration.fix2xAfterFirstStep)
+            image = fixRelease2x(image, layout);
+        firstStep = false;
+    }
+    return convertReleaseStep(ReleaseStep::From50To51, image, layout);
+}
+
 } // namespace
 
 ProgrammingState& programmingState() {
@@ -77,20 +91,18 @@ int convertToRelease51(ProgressSink& sink, int modelIndex, const std::string& re
     state.target = emptyProgrammingImage();
     if (readProgramming(sink, link, *layout, migration->layout, state.source, state.counter) != 0)
         return 1;
-
-    if (migration->fix2xAfterRead)
-        state.source = fixRelease2x(state.source, *layout);
-    bool firstStep = true;
-    for (ReleaseStep step : migration->steps) {
-        state.target = convertReleaseStep(step, state.source, *layout);
-        if (firstStep && migration->fix2xAfterFirstStep)
-            state.target = fixRelease2x(state.target, *layout);
-        firstStep = false;
-        state.source = state.target;
-        state.target = emptyProgrammingImage();
-    }
-    state.target = convertReleaseStep(ReleaseStep::From50To51, state.source, *layout);
+    state.target = migrated(state.source, *layout, *migration);
     return 0;
+}
+
+std::optional<ProgrammingImage> convertedToRelease51(int modelIndex, const std::string& release,
+                                                     const ProgrammingImage& image) {
+    const std::optional<Migration> migration = migrationFrom(release);
+    const std::optional<PanelLayout> layout = buildPanelLayout(modelIndex);
+    if (!migration || !layout || !layout->hasRelease(migration->layout) ||
+        image.size() != programmingImageSize)
+        return std::nullopt;
+    return migrated(image, *layout, *migration);
 }
 
 int writeProgramming(ProgressSink& sink, int modelIndex) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "panel/programming_image.h"
+
+#include <optional>
 #include <string>
 
 class ProgressSink;
@@ -13,6 +16,11 @@ class ProgressSink;
 // "4.0", "5.0") and converts it to release 5.1. 0, or 1 on a failed read or an
 // unknown release.
 int convertToRelease51(ProgressSink& sink, int modelIndex, const std::string& release);
+
+// The same conversion of an image already in hand, read in the layout of
+// `release`; nothing when the release or the model has no layout.
+std::optional<ProgrammingImage> convertedToRelease51(int modelIndex, const std::string& release,
+                                                     const ProgrammingImage& image);
 
 // Writes the kept release-5.1 image into the connected panel. 0 or 1.
 int writeProgramming(ProgressSink& sink, int modelIndex);

@@ -1,6 +1,7 @@
-// The FTP upgrade of the newer network board ("Send firmware": the package,
-// the start trigger, the device's markers, the reset trigger, each session
-// on a worker thread) against the FTP device going wrong under it.
+// The FTP upgrades of the newer network board and of the keypad ("Send
+// firmware": the package, the start trigger, the device's markers, the reset
+// trigger, each session on a worker thread) against the FTP device going
+// wrong under them.
 #include "ftp/recording_view.h"
 #include "images/catalogue.h"
 #include "matrix_report.h"
@@ -38,18 +39,41 @@ constexpr unsigned pauseSpeedUp = 100;
 // A device that stops answering for this long answers again afterwards.
 constexpr int lateMs = 3 * faultRunTimeouts.transferMs;
 
+// What tells the two devices apart here.
+struct FtpDevice {
+    const char* matrixName;
+    const FtpDeviceProfile& profile;
+    // What the device's hardware check reads, and the package it then gets.
+    const char* hardwareFile;
+    const char* hardwareDescription;
+    const FirmwareImage& package;
+    // The status once the start trigger is on its way: the board's look-for
+    // of its unpacked marker, the keypad's fixed countdown.
+    const char* startStatus;
+};
+
+const FtpDevice networkBoard{"FTP upgrade (board)", netvoraRProfile,
+                             "/etc/ethers",         "",
+                             NetvoraRPackageQX103,  "Sending start command... 40 secs"};
+const FtpDevice keypad{"FTP upgrade (keypad)", arveloProfile,  "/etc/HW_ARVELO",
+                       "MODEL_RZ820\n",        ArveloPackageS, "Sending start command... 10 secs"};
+
 // The status the upgrade shows at each moment: before the package's upload,
-// while the device unpacks (the first look-for), before the reset trigger.
-std::string statusAt(Moment moment) {
+// once the start trigger is on its way, before the reset trigger.
+std::string statusAt(const FtpDevice& device, Moment moment) {
     switch (moment) {
     case Moment::Beginning:
         return "Sending firmware";
     case Moment::Middle:
-        return "Sending start command... 40 secs";
+        return device.startStatus;
     case Moment::End:
         return "Sendig reset command";
     }
     return "";
+}
+
+std::string startTriggerReceived(const FtpDevice& device) {
+    return std::string("received ") + device.profile.triggerDirectory + "/" + device.profile.startTrigger;
 }
 
 // The upgrade dialog's part, striking once when the upgrade shows `status`.
@@ -78,10 +102,10 @@ bool hasEvent(const FtpDeviceProcess& device, const std::string& event) {
     return false;
 }
 
-// In the middle the device has taken the start trigger and is unpacking;
-// the trigger's session has had a moment to end.
-void awaitStartTrigger(const FtpDeviceProcess& device) {
-    for (int wait = 0; wait < 200 && !hasEvent(device, "received /tmp/NVR_UPGRADE_go"); ++wait)
+// In the middle the device has taken the start trigger and is unpacking or
+// writing; the trigger's session has had a moment to end.
+void awaitStartTrigger(const FtpDeviceProcess& process, const FtpDevice& device) {
+    for (int wait = 0; wait < 200 && !hasEvent(process, startTriggerReceived(device)); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
@@ -93,6 +117,7 @@ void awaitStartTrigger(const FtpDeviceProcess& device) {
 // directory into it is refused; TCP connection dropped: the device drops its
 // connections at the first byte, the middle or the last byte of the package.
 struct FtpCell {
+    const FtpDevice* device;
     NetFault fault;
     Moment moment;
 };
@@ -111,17 +136,13 @@ Expected expectedFor(const FtpCell& cell) {
     return {true, true, false};
 }
 
-std::uint64_t packageSize() {
-    return NetvoraRPackageQX103.size();
-}
-
 FtpDeviceProcess::Options deviceOptions(const FtpCell& cell) {
     FtpDeviceProcess::Options options;
     options.password = devicePassword;
     // Long enough that the middle of the upgrade finds the device still unpacking.
     options.unpackDelaySecs = 0.5;
     if (cell.fault == NetFault::Dropped) {
-        const long size = static_cast<long>(packageSize());
+        const long size = static_cast<long>(cell.device->package.size());
         options.dropUploadAfterBytes = cell.moment == Moment::Beginning ? 1
                                        : cell.moment == Moment::Middle  ? size / 2
                                                                         : size - 1;
@@ -135,15 +156,22 @@ struct Upgrade {
     std::chrono::milliseconds took{0};
 };
 
-Upgrade upgradeBoard(const FtpDeviceProcess& device, const FtpTimeouts& timeouts, RecordingView& view) {
-    const FtpTarget target{"127.0.0.1", device.portText(), devicePassword, devicePassword, timeouts};
+void prepareDevice(const FtpDeviceProcess& process, const FtpDevice& device) {
+    process.writeFile(device.hardwareFile, device.hardwareDescription);
+}
+
+Upgrade upgradeDevice(const FtpDeviceProcess& process, const FtpDevice& device, const FtpTimeouts& timeouts,
+                      RecordingView& view) {
+    const FtpDeviceProfile& profile = device.profile;
+    const FtpTarget target{"127.0.0.1", process.portText(), devicePassword, devicePassword, timeouts};
     FtpScratchDirectory scratch;
     Upgrade upgrade;
-    upgrade.verification = verifyDevice(netvoraRProfile, target, scratch, view);
+    upgrade.verification = verifyDevice(profile, target, scratch, view);
     EXPECT_EQ(upgrade.verification.outcome, VerificationOutcome::Verified) << upgrade.verification.status;
-    EXPECT_TRUE(prepareTriggerFiles(netvoraRProfile, scratch));
+    EXPECT_TRUE(upgrade.verification.package && upgrade.verification.package->package == &device.package);
+    EXPECT_TRUE(prepareTriggerFiles(profile, scratch));
     const auto start = std::chrono::steady_clock::now();
-    upgrade.outcome = sendFirmware(netvoraRProfile, target, scratch, view);
+    upgrade.outcome = sendFirmware(profile, target, scratch, view);
     upgrade.took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return upgrade;
@@ -160,22 +188,23 @@ std::chrono::milliseconds upgradeBound(const FtpTimeouts& timeouts) {
                                      pausesMs / pauseSpeedUp);
 }
 
-class FtpBoardUpgrade : public ::testing::TestWithParam<FtpCell> {};
+class FtpUpgrade : public ::testing::TestWithParam<FtpCell> {};
 
-TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
+TEST_P(FtpUpgrade, EndsAsSpecifiedAndRunsAgain) {
     const FtpCell& cell = GetParam();
-    fault_matrix::Cell matrixCell("FTP upgrade (board)", faultName(cell.fault), cell.moment);
+    const FtpDevice& ftpDevice = *cell.device;
+    fault_matrix::Cell matrixCell(ftpDevice.matrixName, faultName(cell.fault), cell.moment);
     const Leftovers before = currentLeftovers();
     {
         const InstalledFaultClock clock(pauseSpeedUp);
         FtpDeviceProcess device(deviceOptions(cell));
         ASSERT_TRUE(device.running()) << device.startFailure();
-        device.writeFile("/etc/ethers", "");
+        prepareDevice(device, ftpDevice);
 
         std::thread resume;
         const auto strike = [&] {
             if (cell.moment == Moment::Middle)
-                awaitStartTrigger(device);
+                awaitStartTrigger(device, ftpDevice);
             switch (cell.fault) {
             case NetFault::ServerGone:
                 device.signal(SIGKILL);
@@ -197,8 +226,8 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
                 break;
             }
         };
-        StrikingView view(statusAt(cell.moment), strike);
-        const Upgrade upgrade = upgradeBoard(device, faultRunTimeouts, view);
+        StrikingView view(statusAt(ftpDevice, cell.moment), strike);
+        const Upgrade upgrade = upgradeDevice(device, ftpDevice, faultRunTimeouts, view);
         if (resume.joinable())
             resume.join();
         device.signal(SIGCONT);
@@ -212,7 +241,7 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
             EXPECT_NE(upgrade.outcome.status.find("Reset not sent"), std::string::npos)
                 << upgrade.outcome.status;
         }
-        EXPECT_EQ(hasEvent(device, "received /tmp/NVR_UPGRADE_go"), expected.startTriggerSent);
+        EXPECT_EQ(hasEvent(device, startTriggerReceived(ftpDevice)), expected.startTriggerSent);
         EXPECT_EQ(hasEvent(device, "reset"), expected.resetSent);
         EXPECT_LE(upgrade.took, upgradeBound(faultRunTimeouts)) << "beyond the upgrade's bound";
     }
@@ -220,9 +249,9 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
         const InstalledFaultClock clock(pauseSpeedUp);
         FtpDeviceProcess device({.password = devicePassword});
         ASSERT_TRUE(device.running()) << device.startFailure();
-        device.writeFile("/etc/ethers", "");
+        prepareDevice(device, ftpDevice);
         RecordingView view;
-        const Upgrade again = upgradeBoard(device, secondRunTimeouts, view);
+        const Upgrade again = upgradeDevice(device, ftpDevice, secondRunTimeouts, view);
         EXPECT_TRUE(again.outcome.upgraded) << "second run: " << again.outcome.status;
         EXPECT_EQ(again.outcome.status, upgraded) << "second run";
         EXPECT_TRUE(hasEvent(device, "reset")) << "second run";
@@ -230,16 +259,20 @@ TEST_P(FtpBoardUpgrade, EndsAsSpecifiedAndRunsAgain) {
     expectNothingLeftSince(before);
 }
 
-std::vector<FtpCell> ftpCells() {
+std::vector<FtpCell> ftpCells(const FtpDevice& device) {
     std::vector<FtpCell> cells;
     for (NetFault f :
          {NetFault::NoReply, NetFault::LateReply, NetFault::Dropped, NetFault::Refusal, NetFault::ServerGone})
         for (Moment m : {Moment::Beginning, Moment::Middle, Moment::End})
-            cells.push_back({f, m});
+            cells.push_back({&device, f, m});
     return cells;
 }
 
-INSTANTIATE_TEST_SUITE_P(, FtpBoardUpgrade, ::testing::ValuesIn(ftpCells()),
-                         [](const auto& info) { return cellName(info.param.fault, info.param.moment); });
+std::string ftpCellName(const ::testing::TestParamInfo<FtpCell>& info) {
+    return cellName(info.param.fault, info.param.moment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, FtpUpgrade, ::testing::ValuesIn(ftpCells(networkBoard)), ftpCellName);
+INSTANTIATE_TEST_SUITE_P(Keypad, FtpUpgrade, ::testing::ValuesIn(ftpCells(keypad)), ftpCellName);
 
 } // namespace

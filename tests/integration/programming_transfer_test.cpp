@@ -17,7 +17,25 @@ const char* modelCodeOf(int modelIndex) {
 
 } // namespace
 
-using ProgrammingTransfer = ProgrammingAgainstSimulator;
+class ProgrammingTransfer : public ProgrammingAgainstSimulator {
+  protected:
+    struct MovedStructure {
+        int model;
+        const char* release;
+        std::uint32_t from; // a structure as the older release keeps it
+        std::uint32_t to;   // and where 5.1 keeps it
+        std::uint32_t length;
+    };
+
+    static constexpr MovedStructure movedStructures[] = {
+        {model702, "5.0", 0x38EB, 0x3DDC, 16},  // the 16-byte field
+        {model701, "5.0", 0x3165, 0x3643, 70},  // the 70-byte field
+        {model704, "4.0", 0xCF00, 0xE600, 42},  // the icon table's first record
+        {model702, "3.0", 0x231C, 0x3058, 180}, // the codes
+        {model703, "2.1", 0x3D08, 0x67CC, 400}, // the keys
+        {model702, "1.0", 0x15AC, 0x3058, 180}, // the codes
+    };
+};
 
 // Every region of every release layout, read in its order and at its place;
 // the counter read where the release keeps it.
@@ -110,23 +128,8 @@ TEST_F(ProgrammingTransfer, WritesTheKeptImageAndTheCounterPlus50) {
 
 // From a panel at an older release to what a 5.1 panel holds after the write-back.
 TEST_F(ProgrammingTransfer, ConvertedDataWrittenBackAfterTheFlash) {
-    struct Row {
-        int model;
-        const char* release;
-        std::uint32_t from; // a structure as the older release keeps it
-        std::uint32_t to;   // and where 5.1 keeps it
-        std::uint32_t length;
-    };
-    const Row rows[] = {
-        {model702, "5.0", 0x38EB, 0x3DDC, 16},  // the 16-byte field
-        {model701, "5.0", 0x3165, 0x3643, 70},  // the 70-byte field
-        {model704, "4.0", 0xCF00, 0xE600, 42},  // the icon table's first record
-        {model702, "3.0", 0x231C, 0x3058, 180}, // the codes
-        {model703, "2.1", 0x3D08, 0x67CC, 400}, // the keys
-        {model702, "1.0", 0x15AC, 0x3058, 180}, // the codes
-    };
     int port = 1;
-    for (const Row& row : rows) {
+    for (const MovedStructure& row : movedStructures) {
         SCOPED_TRACE(testing::Message() << modelCodeOf(row.model) << " at " << row.release);
         sim::Installation& panel = startPanel(seededPanel(modelCodeOf(row.model), row.release, 3, 900), port);
         context.portNumber = port;
@@ -145,6 +148,22 @@ TEST_F(ProgrammingTransfer, ConvertedDataWrittenBackAfterTheFlash) {
         EXPECT_EQ(counterAt(panel, 0, 0x0D36), 950u);
         ++port;
     }
+}
+
+// The same conversion of an image in hand, as the panel's memory holds it, with no panel.
+TEST_F(ProgrammingTransfer, AnImageInHandMovesTheSameStructures) {
+    for (const MovedStructure& row : movedStructures) {
+        SCOPED_TRACE(testing::Message() << modelCodeOf(row.model) << " at " << row.release);
+        const Bytes memory = pattern(0, programmingImageSize, 3);
+        const std::optional<ProgrammingImage> converted =
+            convertedToRelease51(row.model, row.release, ProgrammingImage(memory.begin(), memory.end()));
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(Bytes(converted->begin() + row.to, converted->begin() + row.to + row.length),
+                  pattern(row.from, row.length, 3));
+    }
+    EXPECT_FALSE(convertedToRelease51(model702, "5.1", emptyProgrammingImage()));
+    EXPECT_FALSE(convertedToRelease51(model701, "1.0", emptyProgrammingImage()));
+    EXPECT_FALSE(convertedToRelease51(model702, "5.0", ProgrammingImage(16)));
 }
 
 TEST_F(ProgrammingTransfer, Release20GetsThe8ByteTableFixAnd21DoesNot) {

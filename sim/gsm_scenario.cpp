@@ -1,5 +1,7 @@
 #include "sim/gsm_scenario.h"
 
+#include "sim/scenario_json.h"
+
 #include <numeric>
 
 namespace sim::gsm_scenario {

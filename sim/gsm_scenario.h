@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sim/bytes.h"
-#include "sim/scenario_json.h"
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ constexpr std::size_t kReplySize = 22;
 std::optional<Bytes> reply(const Bytes& request, const std::vector<GsmScenario>& scenarios);
 
 // The scenario file's "gsmScenarios": {"0001": "name", ...}.
-std::vector<GsmScenario> fromJson(const scenario_json::json& value, const std::string& where);
+std::vector<GsmScenario> fromJson(const nlohmann::json& value, const std::string& where);
 
 } // namespace gsm_scenario
 } // namespace sim

@@ -2,7 +2,7 @@
 
 #include "sim/boot/boot_loader_config.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim::boot {
 

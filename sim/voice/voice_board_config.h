@@ -3,7 +3,7 @@
 #include "sim/bytes.h"
 #include "sim/fault.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

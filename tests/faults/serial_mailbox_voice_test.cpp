@@ -17,6 +17,11 @@
 // format of a 5.00 board writes the whole 4 MB reference set; it is left
 // out of the matrix, whose runs must stay short, and its transfers are the
 // same message writes as the update's.
+//
+// Voice board conversion (a 3.00 board, whose messages 426-483 are read
+// before the 4.00 and 5.00 steps): beginning = the release marker read,
+// middle = a read halfway through the messages, end = the marker read that
+// closes the reading. Its writes are the update's above.
 #include "devices/power_supply_update.h"
 #include "devices/voice_update.h"
 #include "serial_cells.h"
@@ -130,20 +135,53 @@ Family voiceBoard() {
     return family;
 }
 
+// A 3.00 board with message 470 recorded (468 in 4.00): the conversion reads
+// the 58 directory entries of 426-483 and 470's data (25 frames), which
+// puts the middle read at the entry of 467.
+const std::string convertedVoiceScenario =
+    R"({"model": "704", "release": "5.1", "brand": 1, "status": {"voiceBoard": true}, "voiceBoard": {"release": "3.00", "messages": [{"number": 470, "type": 2, "start": 5000, "length": 2500}]}})";
+
+Family convertedVoiceBoard() {
+    Family family = voiceBoard();
+    family.procedure = "voice board conversion";
+    family.scenario = convertedVoiceScenario;
+    family.transfers = [](const std::vector<sim::wire::Request>& frames) {
+        std::vector<int> reads;
+        for (int number : framesOfBank(frames, 254))
+            if (frames[static_cast<std::size_t>(number - 1)].kind == sim::wire::Kind::Read)
+                reads.push_back(number);
+        return reads;
+    };
+    return family;
+}
+
+// Both voice families fail alike at the beginning (the release read) and
+// come through a late reply; in the middle and at the end as given.
+std::vector<CellCase> voiceCells(const std::vector<std::string>& middleLost,
+                                 const std::vector<std::string>& endLost) {
+    const std::vector<std::string> boardLost = {text(boardError)};
+    const std::vector<std::string> done = {text(updateToLatestQuestion), text(Msg::updateCompleted)};
+    std::vector<CellCase> cells;
+    for (const auto& [moment, lost] :
+         {std::pair{Moment::Beginning, boardLost}, std::pair{Moment::Middle, middleLost},
+          std::pair{Moment::End, endLost}}) {
+        cells.push_back({Fault::NoReply, moment, lost});
+        cells.push_back({Fault::WrongSum, moment, lost});
+        cells.push_back({Fault::LateReply, moment, done});
+        cells.push_back({Fault::HangUp, moment, lost});
+    }
+    return cells;
+}
+
 std::vector<CellCase> voiceCases() {
     const std::string question = text(updateToLatestQuestion);
-    const std::vector<std::string> boardLost = {text(boardError)};
-    const std::vector<std::string> messageLost = {question, text(transferRetryQuestion, 484)};
-    const std::vector<std::string> markerLost = {question, text(boardError)};
-    const std::vector<std::string> done = {question, text(Msg::updateCompleted)};
-    return {
-        {Fault::NoReply, Moment::Beginning, boardLost}, {Fault::WrongSum, Moment::Beginning, boardLost},
-        {Fault::LateReply, Moment::Beginning, done},    {Fault::HangUp, Moment::Beginning, boardLost},
-        {Fault::NoReply, Moment::Middle, messageLost},  {Fault::WrongSum, Moment::Middle, messageLost},
-        {Fault::LateReply, Moment::Middle, done},       {Fault::HangUp, Moment::Middle, messageLost},
-        {Fault::NoReply, Moment::End, markerLost},      {Fault::WrongSum, Moment::End, markerLost},
-        {Fault::LateReply, Moment::End, done},          {Fault::HangUp, Moment::End, markerLost},
-    };
+    return voiceCells({question, text(transferRetryQuestion, 484)}, {question, text(boardError)});
+}
+
+std::vector<CellCase> convertedVoiceCases() {
+    const std::string question = text(updateToLatestQuestion);
+    return voiceCells({question, text(transferRetryQuestion, 467)},
+                      {question, text(transferRetryQuestion, 483)});
 }
 
 } // namespace
@@ -156,4 +194,9 @@ TEST(SerialFaultMatrix, PowerSupply) {
 TEST(SerialFaultMatrix, VoiceBoard) {
     SerialRig rig;
     runCells(rig, voiceBoard(), voiceCases());
+}
+
+TEST(SerialFaultMatrix, VoiceBoardConversion) {
+    SerialRig rig;
+    runCells(rig, convertedVoiceBoard(), convertedVoiceCases());
 }

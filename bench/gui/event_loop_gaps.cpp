@@ -10,7 +10,9 @@
 // there; the network boards and the FTP devices are a port on 127.0.0.1 that
 // never answers (BenchDialogs gives the dialogs its address).
 // Needs a display: scripts/bench-event-loop-gaps runs it under Xvfb.
-//   event_loop_gaps [control id ...]   (default: every procedure of the table)
+// A last row writes a long log through the window, line after line with the
+// pauses of a procedure between them: the log's redraw as it grows.
+//   event_loop_gaps [control id ...]   (default: every procedure of the table and the long log, id 0)
 // With VESTA_GAP_STACKS=<ms> in the environment it also prints, whenever the
 // loop is that late, the functions the window's thread is in.
 
@@ -19,6 +21,7 @@
 #include "stall_sampler.h"
 
 #include "app/clock.h"
+#include "app/progress_sink.h"
 #include "link/panel_link.h"
 #include "sim/installation.h"
 #include "sim/scenario.h"
@@ -68,6 +71,36 @@ void clickControl(vesta_updateFrame& frame, wxWindowID id) {
     frame.GetEventHandler()->ProcessEvent(event);
 }
 
+void printGaps(int id, const std::string& label, const EventLoopGaps& gaps, double seconds,
+               std::size_t boxes) {
+    std::printf("%5d  %-32s longest gap %5.0f ms (%4.0f waiting for a processor), own %4.0f ms"
+                "  (ran %5.1f s, %zu boxes)\n",
+                id, label.c_str(), gaps.longestMs, gaps.waitingForProcessorMs, gaps.longestOwnMs, seconds,
+                boxes);
+    std::fflush(stdout);
+}
+
+// More lines than any procedure writes (a voice board's format: about 500).
+constexpr int longLogLines = 10000;
+
+void measureLongLog() {
+    auto* frame = new vesta_updateFrame(nullptr);
+    frame->Show();
+    wxTheApp->Yield(true);
+    ProgressSink& sink = frame->progressSink();
+    const auto start = std::chrono::steady_clock::now();
+    const EventLoopGaps gaps = measureEventLoopGaps([&] {
+        for (int line = 1; line <= longLogLines; ++line) {
+            sink.log("Writing " + std::to_string(line) + " voice message\n");
+            sleepMs(2);
+        }
+    });
+    printGaps(0, "log of " + std::to_string(longLogLines) + " lines", gaps,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0);
+    frame->Destroy();
+    wxTheApp->Yield(true);
+}
+
 void measure(const ProcedureEntry& entry, const std::filesystem::path& directory, const SilentBoard& board) {
     sim::Installation installation(sim::Scenario::fromJson(absentDevicesScenario));
     installation.start();
@@ -92,11 +125,7 @@ void measure(const ProcedureEntry& entry, const std::filesystem::path& directory
     const auto start = std::chrono::steady_clock::now();
     const EventLoopGaps gaps = measureEventLoopGaps([&] { clickControl(*frame, entry.controlId); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%5d  %-32s longest gap %5.0f ms (%4.0f waiting for a processor), own %4.0f ms"
-                "  (ran %5.1f s, %zu boxes)\n",
-                entry.controlId, label.c_str(), gaps.longestMs, gaps.waitingForProcessorMs, gaps.longestOwnMs,
-                seconds, dialogs.boxTexts().size());
-    std::fflush(stdout);
+    printGaps(entry.controlId, label, gaps, seconds, dialogs.boxTexts().size());
     turns.Stop();
     sampler.reset();
 
@@ -141,6 +170,8 @@ int main(int argc, char** argv) {
     for (const ProcedureEntry& entry : procedureTable())
         if (wanted.empty() || wanted.count(entry.controlId))
             measure(entry, directory, board);
+    if (wanted.empty() || wanted.count(0))
+        measureLongLog();
     installClock(nullptr);
 
     std::filesystem::current_path("/");

@@ -21,7 +21,7 @@ Bytes withSum(Bytes data) {
 } // namespace
 
 Panel::Panel(const Scenario& scenario)
-    : linkKey_(scenario.linkKey()), baud_(scenario.baud), bootLoader_(scenario.bootLoader),
+    : linkKey_(scenario.linkKey()), brandPage_(scenario.brandPage()), baud_(scenario.baud), bootLoader_(scenario.bootLoader),
       statusWord_(scenario.effectiveStatusWord()) {
     registers_.write(kReleaseRegister, Bytes(scenario.release.begin(), scenario.release.end()));
     registers_.write(kModelRegister, Bytes(scenario.modelCode.begin(), scenario.modelCode.end()));

@@ -53,6 +53,7 @@ class Panel {
     std::optional<Bytes> handle(const wire::Request& request);
 
     std::uint8_t linkKey() const { return linkKey_; }
+    std::uint8_t brandPage() const { return brandPage_; }
     int baud() const { return baud_; }
     void setBaud(int baud) { baud_ = baud; }
 
@@ -84,6 +85,7 @@ class Panel {
     SparseMemory& panelMemory(int bank);
 
     std::uint8_t linkKey_;
+    std::uint8_t brandPage_;
     int baud_;
     SparseMemory registers_{0x00};
     SparseMemory eeprom_{0xFF};

@@ -1,5 +1,7 @@
 #include "sim/scenario.h"
 
+#include "sim/bus/device_kind.h"
+
 #include "sim/boot/boot_loader_json.h"
 #include "sim/panel_layout.h"
 #include "sim/programming_data.h"
@@ -194,6 +196,10 @@ std::array<std::uint8_t, 2> PanelStatus::word() const {
     if (!voiceBoard)
         byte1 |= 0x80;
     return {byte0, byte1};
+}
+
+std::uint8_t Scenario::brandPage() const {
+    return static_cast<std::uint8_t>(bus::kBrandPages.at(static_cast<std::size_t>(brand)));
 }
 
 std::uint8_t Scenario::linkKey() const {

@@ -72,6 +72,8 @@ struct Scenario {
     static Scenario fromFile(const std::filesystem::path& path);
 
     std::uint8_t linkKey() const;
+    // The brand's first device class (bus banks count from it).
+    std::uint8_t brandPage() const;
     std::array<std::uint8_t, 2> effectiveStatusWord() const {
         return statusWord ? *statusWord : status.word();
     }

@@ -3,19 +3,16 @@
 // positions, sizes and fonts), built by a bare application with none of the
 // program's own work. The gap between it and the bare frame is the toolkit's
 // price for those controls; the gap between it and vesta_update is the program's.
-#include <wx/app.h>
+#include "reference_app.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -62,34 +59,19 @@ void buildUpdatePage(wxWindow* page) {
 
 } // namespace
 
-class SameControlsApp : public wxApp {
-  public:
-    bool OnInit() override {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "same controls", wxDefaultPosition, wxSize(800, 450));
-        auto* background = new wxPanel(frame_);
+class SameControlsApp : public ReferenceApp {
+  protected:
+    wxFrame* buildFrame() override {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "same controls", wxDefaultPosition, wxSize(800, 450));
+        auto* background = new wxPanel(frame);
         auto* notebook = new wxNotebook(background, wxID_ANY, wxPoint(0, 0), wxSize(790, 430));
         auto* page = new wxPanel(notebook);
         buildUpdatePage(page);
         notebook->AddPage(page, "Aggiornamenti", true);
-        frame_->Centre();
-        frame_->Show();
-        SetSignalHandler(SIGTERM, [](int) {
-            static_cast<SameControlsApp*>(wxTheApp)->frame_->Close(true);
-            wxWakeUpIdle();
-        });
-        frame_->Bind(wxEVT_IDLE, &SameControlsApp::onFirstIdle, this);
-        return true;
+        frame->Centre();
+        return frame;
     }
-
-  private:
-    void onFirstIdle(wxIdleEvent& event) {
-        std::printf("same_controls_frame: window shown\n");
-        std::fflush(stdout);
-        frame_->Unbind(wxEVT_IDLE, &SameControlsApp::onFirstIdle, this);
-        event.Skip();
-    }
-
-    wxFrame* frame_ = nullptr;
+    const char* name() const override { return "same_controls_frame"; }
 };
 
 wxIMPLEMENT_APP(SameControlsApp);

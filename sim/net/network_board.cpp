@@ -194,13 +194,16 @@ void NetworkBoard::servePlain(Stream& stream) {
                 return;
             continue;
         }
-        // Extended reads travel unscrambled on the LAN.
+        // Extended reads travel unscrambled on the LAN, and name the device
+        // class without the brand (0x06): the board adds the panel's brand page.
         const bool isScrambled = header[0] != kExtendedRead;
         if (isScrambled)
             header = scrambled(header, key);
         std::optional<wire::Request> request = wire::decodeHeader(header.data());
         if (!request)
             return;
+        if (request->kind == wire::Kind::ExtendedRead)
+            request->bank += panel_.brandPage();
         if (request->kind == wire::Kind::Write) {
             const Bytes data = readRest(stream, request->length, kRestOfRequestMs);
             if (data.size() < request->length)

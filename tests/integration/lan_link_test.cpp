@@ -233,7 +233,8 @@ TEST_F(LanTest, ExtendedReadsGoUnscrambledIn20ByteFrames) {
     startOlderBoard();
     Bytes stored(45);
     std::iota(stored.begin(), stored.end(), 100);
-    panel.setMemory(7, 2, 0x0C, stored);
+    // The frame names the class as 0x06; the board puts the panel's brand page in front of it.
+    panel.setMemory(panel.brandPage() + 7, 2, 0x0C, stored);
     ASSERT_EQ(link.open(1), 0);
     Bytes data(45);
     ASSERT_EQ(link.readExtendedBlock(data.data(), 0x0C, 45, 2), 0);

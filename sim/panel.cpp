@@ -21,8 +21,8 @@ Bytes withSum(Bytes data) {
 } // namespace
 
 Panel::Panel(const Scenario& scenario)
-    : linkKey_(scenario.linkKey()), brandPage_(scenario.brandPage()), baud_(scenario.baud), bootLoader_(scenario.bootLoader),
-      statusWord_(scenario.effectiveStatusWord()) {
+    : linkKey_(scenario.linkKey()), brandPage_(scenario.brandPage()), baud_(scenario.baud),
+      bootLoader_(scenario.bootLoader), statusWord_(scenario.effectiveStatusWord()) {
     registers_.write(kReleaseRegister, Bytes(scenario.release.begin(), scenario.release.end()));
     registers_.write(kModelRegister, Bytes(scenario.modelCode.begin(), scenario.modelCode.end()));
     auto model = layout::modelIndex(scenario.modelCode);

@@ -51,8 +51,8 @@ seeds = {
     "voice_directory": [bytes([2]) + entry(5000, 5400, 1) + bytes(400) + entry(6000, 6250, 2) + bytes(250),
                         bytes([0]) + entry(0, 0, 0) * 8 + entry(5000, 5004, 1) + b"ciao",
                         bytes([1]) + entry(9000, 8000, 1) + entry(5000, 0x41FFF0, 3)],
-    "programming_conversion": [bytes([0, 0]) + bytes(range(256)), bytes([5, 3]) + bytes(64),
-                               bytes([2, 5]) + b"\xFF" * 32],
+    "programming_conversion": [bytes([step % 4, step]) + bytes(range(256)) for step in range(7)]
+                              + [bytes([5, 3]) + bytes(64), bytes([2, 5]) + b"\xFF" * 32],
     "gsm_scenario_reply": [with_sum(b"\x01\x00\x00" + b"Scenario casa".ljust(18)), with_sum(b"\xFF" + bytes(20))],
     "settings_file": [
         b"[parametri]\nlingua=1\nservice=1\n[serial]\ncom1=/dev/pts/7\ndefaults=0\n",

@@ -37,22 +37,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const ComPortMap ports = ComPortMap::fromSettings();
-    for (int com = 0; com <= 21; ++com)
-        ports.devicePath(com);
-    readLanParameterFields();
-    readOlderBoardAddressFields();
-    LanLink lan;
-    loadLanLinkSettings(lan);
-    initialDebugPassword();
-    const Settings settings(Settings::mainWindowApp);
-    languageIndexFrom(settings.readInt("/parametri/lingua", 0));
-    settings.readInt("/parametri/service", 0);
-    const Settings lanSettings(Settings::lanApp);
-    for (const FtpDeviceProfile* device : {&netvoraRProfile, &arveloProfile}) {
-        lanSettings.readText(device->addressKey(), device->defaultAddress);
-        lanSettings.readText(device->portKey(), device->defaultPort);
-        lanSettings.readText(device->factoryPasswordKey(), device->defaultFactoryPassword);
+    // One reader per input (chosen by the length, so that the input stays the
+    // file's content): each reader opens and parses the file itself.
+    switch (size % 7) {
+    case 0: {
+        const ComPortMap ports = ComPortMap::fromSettings();
+        for (int com = 0; com <= 21; ++com)
+            ports.devicePath(com);
+        break;
+    }
+    case 1:
+        readLanParameterFields();
+        break;
+    case 2:
+        readOlderBoardAddressFields();
+        break;
+    case 3: {
+        LanLink lan;
+        loadLanLinkSettings(lan);
+        break;
+    }
+    case 4:
+        initialDebugPassword();
+        break;
+    case 5: {
+        const Settings settings(Settings::mainWindowApp);
+        languageIndexFrom(settings.readInt("/parametri/lingua", 0));
+        settings.readInt("/parametri/service", 0);
+        break;
+    }
+    default: {
+        const Settings lanSettings(Settings::lanApp);
+        for (const FtpDeviceProfile* device : {&netvoraRProfile, &arveloProfile}) {
+            lanSettings.readText(device->addressKey(), device->defaultAddress);
+            lanSettings.readText(device->portKey(), device->defaultPort);
+            lanSettings.readText(device->factoryPasswordKey(), device->defaultFactoryPassword);
+        }
+        break;
+    }
     }
     return 0;
 }

@@ -151,11 +151,7 @@ TEST_P(BusDeviceUpdateOverLan, EndsAsSpecifiedAndRunsAgain) {
     {
         LanRig rig(true, kind.scenario);
         rig.letProgramKnowTheUnlock();
-        const int first = rig.frames() + 1;
-        const int frame = cell.moment == Moment::Beginning ? first
-                          : cell.moment == Moment::Middle  ? first + ref.frames / 2
-                                                           : first + ref.frames - 1;
-        rig.failFrame(cell.fault, frame);
+        rig.failFrame(cell.fault, rig.procedureFrameAt(cell.moment, ref.frames, 0));
 
         std::vector<std::string> boxes;
         std::uint64_t bound = ref.ms + failedLanBlockMs();

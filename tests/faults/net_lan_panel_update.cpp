@@ -117,8 +117,8 @@ struct UpdateCell {
     Moment moment;
 };
 
-void planFault(LanRig& rig, const UpdateCell& cell, int firstFrame) {
-    const int frame = cell.moment == Moment::Beginning ? firstFrame : firstFrame + reference().frames - 2;
+void planFault(LanRig& rig, const UpdateCell& cell) {
+    const int frame = rig.procedureFrameAt(cell.moment, reference().frames, 1);
     BoardFaults board;
     if (cell.moment == Moment::Middle) {
         if (cell.fault == NetFault::Refusal)
@@ -141,7 +141,7 @@ void runUpdateCell(const UpdateCell& cell) {
     {
         LanRig rig(true);
         rig.letProgramKnowTheUnlock();
-        planFault(rig, cell, rig.frames() + 1);
+        planFault(rig, cell);
 
         std::vector<std::string> boxes;
         std::uint64_t bound = ref.ms;

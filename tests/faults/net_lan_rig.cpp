@@ -60,6 +60,19 @@ void LanRig::letProgramKnowTheUnlock() {
     ASSERT_TRUE(lanLink().unlocked());
 }
 
+int LanRig::procedureFrameAt(fault_matrix::Moment moment, int procedureFrames, int backFromLast) {
+    const int first = frames() + 1;
+    switch (moment) {
+    case fault_matrix::Moment::Beginning:
+        return first;
+    case fault_matrix::Moment::Middle:
+        return first + procedureFrames / 2;
+    case fault_matrix::Moment::End:
+        break;
+    }
+    return first + procedureFrames - 1 - backFromLast;
+}
+
 void LanRig::failFrame(NetFault fault, int frame) {
     if (fault == NetFault::Refusal) {
         sim::net::BoardFaults faults;

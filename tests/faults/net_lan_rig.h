@@ -2,6 +2,7 @@
 
 #include "app/procedure_context.h"
 #include "link/panel_link.h"
+#include "matrix_report.h"
 #include "net_fault_clock.h"
 #include "net_fault_kinds.h"
 #include "sim/net/network_board.h"
@@ -44,6 +45,10 @@ class LanRig {
     FaultClock& clock() { return clock_; }
     // Plain frames the board has understood so far.
     int frames() { return board_->counters().frames; }
+    // The frame of the procedure about to run (`procedureFrames` of them when
+    // nothing fails) that a fault at `moment` strikes: its first, its middle
+    // one, or at the end the frame `backFromLast` before its last.
+    int procedureFrameAt(fault_matrix::Moment moment, int procedureFrames, int backFromLast);
 
   private:
     FaultClock clock_;

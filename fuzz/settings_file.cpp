@@ -10,15 +10,28 @@
 #include "net/older_board_address.h"
 #include "service/debug_password.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <wx/debug.h>
+#include <wx/string.h>
 
 namespace {
 
+// In the window a platform assertion is a debug dialog that offers to stop
+// the program: here it is a finding.
+void abortOnAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                      const wxString& message) {
+    std::fprintf(stderr, "platform assertion %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
+                 function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+    std::abort();
+}
+
 const std::string& settingsDirectory() {
     static const std::string directory = [] {
+        wxSetAssertHandler(abortOnAssertion);
         char pattern[] = "/tmp/vesta_fuzz_settings_XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made)

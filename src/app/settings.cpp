@@ -2,6 +2,7 @@
 
 #include "app/settings_file_check.h"
 
+#include <wx/debug.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -33,12 +34,28 @@ bool parseDecimal(const std::string& text, long& value) {
     return error == std::errc() && stop == end;
 }
 
+// The platform asserts on forms a hand-edited file may hold (a key without a
+// name, a group given twice) yet reads and keeps them well; in the window an
+// assertion is a debug dialog that offers to stop the program, so none is
+// raised while the file is parsed.
+class QuietAssertions {
+  public:
+    QuietAssertions() : previous_(wxSetAssertHandler(nullptr)) {}
+    ~QuietAssertions() { wxSetAssertHandler(previous_); }
+    QuietAssertions(const QuietAssertions&) = delete;
+    QuietAssertions& operator=(const QuietAssertions&) = delete;
+
+  private:
+    wxAssertHandler_t previous_;
+};
+
 } // namespace
 
 Settings::Settings(const std::string& applicationName) : writable_(checkSettingsFile(path()).readable) {
     // Lines the platform cannot parse are kept and ignored; the window tells
     // the user in the program's words (checkSettingsFile), not in the platform's.
     const wxLogNull quiet;
+    const QuietAssertions quietAssertions;
     config_ =
         std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
                                        wxEmptyString, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);

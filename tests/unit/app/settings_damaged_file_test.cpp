@@ -4,6 +4,7 @@
 #include "app/settings_file_check.h"
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int assertionsRaised = 0;
+
+void countAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++assertionsRaised;
+}
+
+// In the window a platform assertion is a debug dialog that offers to stop
+// the program: reading a damaged file must raise none.
 class DamagedSettingsFile : public testing::Test {
   protected:
     void SetUp() override {
@@ -22,8 +31,11 @@ class DamagedSettingsFile : public testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
         fs::current_path(directory_);
+        assertionsRaised = 0;
+        previousHandler_ = wxSetAssertHandler(countAssertion);
     }
     void TearDown() override {
+        EXPECT_EQ(wxSetAssertHandler(previousHandler_), countAssertion) << "the handler was not given back";
         fs::current_path(previous_);
         fs::remove_all(directory_);
     }
@@ -39,6 +51,7 @@ class DamagedSettingsFile : public testing::Test {
 
     fs::path previous_;
     fs::path directory_;
+    wxAssertHandler_t previousHandler_ = nullptr;
 };
 
 std::string bytesWithNul() {
@@ -67,11 +80,17 @@ TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone)
         {"huge values", "[parametri]\nlingua=" + hugeValue + "\n[ip_features]\nurl=" + hugeValue + "\n", true,
          0, 0, 0, hugeValue.c_str()},
         {"no sections", "lingua=1\nurl=host\n", true, 0, 0, 0, ""},
+        {"a key without a name", "=5\n[parametri]\nlingua=1\n", true, 1, 1, 1, ""},
+        {"a group given twice",
+         "[parametri]\nlingua=2\n[ip_features]\nporta=1\n[parametri]\nx=1\n"
+         "[ip_features]\nurl=host\n",
+         true, 0, 0, 2, "host"},
         {"Latin-1 of an older edition", "[parametri]\nlingua=2\n[ip_features]\nurl=caf\xe9\n", true, 0, 0, 2,
          "caf\xc3\xa9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        assertionsRaised = 0;
         writeFile(c.content);
 
         const SettingsFileCheck check = checkSettingsFile(Settings::fileName);
@@ -86,6 +105,7 @@ TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone)
             settings.writeInt("/update_nvr/port_upgraded", 5004);
             EXPECT_EQ(settings.flush(), c.readable);
         }
+        EXPECT_EQ(assertionsRaised, 0) << "a platform assertion";
         const std::string after = fileContent();
         if (!c.readable) {
             EXPECT_EQ(after, c.content) << "a file that cannot be read whole is never written";

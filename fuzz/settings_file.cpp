@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -32,8 +33,10 @@ void abortOnAssertion(const wxString& file, int line, const wxString& function, 
 const std::string& settingsDirectory() {
     static const std::string directory = [] {
         wxSetAssertHandler(abortOnAssertion);
-        char pattern[] = "/tmp/vesta_fuzz_settings_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        // $TMPDIR may name a memory file system: the file is written for every input.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vesta_fuzz_settings_XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
         if (!made)
             std::abort();
         Settings::setDirectory(made);

@@ -2,6 +2,7 @@
 
 #include "app/settings_file_check.h"
 
+#include <wx/convauto.h>
 #include <wx/debug.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
@@ -9,6 +10,7 @@
 #include <wx/log.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -17,6 +19,17 @@ std::string settingsDirectory;
 
 wxString fromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
+}
+
+// The platform asserts on a character beyond Unicode, which its readers let
+// through (a file in UTF-32); such a character reads as U+FFFD.
+std::string toUtf8(wxString text) {
+    for (wxUniCharRef c : text) {
+        const auto code = static_cast<std::uint32_t>(c.GetValue());
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            c = wxUniChar(0xFFFD);
+    }
+    return text.utf8_string();
 }
 
 // Decimal text as written by writeInt (or by hand: blanks around it and a
@@ -51,14 +64,21 @@ class QuietAssertions {
 
 } // namespace
 
-Settings::Settings(const std::string& applicationName) : writable_(checkSettingsFile(path()).readable) {
+Settings::Settings(const std::string& applicationName) {
+    const SettingsFileCheck check = checkSettingsFile(path());
+    writable_ = check.readable;
     // Lines the platform cannot parse are kept and ignored; the window tells
     // the user in the program's words (checkSettingsFile), not in the platform's.
     const wxLogNull quiet;
     const QuietAssertions quietAssertions;
-    config_ =
-        std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
-                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
+    // The platform's own choice takes some malformed UTF-8 (code points beyond
+    // U+10FFFF) as UTF-8, then cannot write it back; such a file is Latin-1.
+    const wxConvAuto automatic;
+    const wxMBConv& latin1 = wxConvISO8859_1;
+    const wxMBConv& encoding = check.readable && !check.utf8 ? latin1 : automatic;
+    config_ = std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
+                                             wxEmptyString,
+                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, encoding);
     // Host names, user names and passwords are stored as typed: a '$' in them
     // is not an environment variable.
     config_->SetExpandEnvVars(false);
@@ -93,7 +113,7 @@ std::string Settings::readText(const std::string& key, const std::string& defaul
     wxString value;
     if (!config_->Read(fromUtf8(key), &value))
         return defaultValue;
-    return value.utf8_string();
+    return toUtf8(value);
 }
 
 bool Settings::hasKey(const std::string& key) const {

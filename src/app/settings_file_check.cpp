@@ -1,5 +1,7 @@
 #include "app/settings_file_check.h"
 
+#include "app/utf8.h"
+
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -43,6 +45,7 @@ SettingsFileCheck checkSettingsFile(const std::string& path) {
         check.readable = false;
         return check;
     }
+    check.utf8 = isValidUtf8(text);
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {

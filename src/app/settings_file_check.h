@@ -11,9 +11,11 @@ struct SettingsFileCheck {
     bool readable = true;
     // Lines that are neither blank, a comment, a [group] nor key=value: they
     // are ignored (and kept when the file is written). 1-based; 0 when none.
-    // A file that is no UTF-8 is read as Latin-1, as older editions wrote it.
     int firstIgnoredLine = 0;
     int ignoredLines = 0;
+    // False when the file is no well-formed UTF-8: it is read, and written
+    // back, as Latin-1, as older editions wrote it.
+    bool utf8 = true;
 
     bool clean() const { return readable && ignoredLines == 0; }
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -61,6 +62,14 @@ std::string bytesWithNul() {
     return bytes;
 }
 
+std::string utf32le(std::u32string_view text) {
+    std::string bytes;
+    for (const char32_t c : text)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>(c >> shift & 0xFF);
+    return bytes;
+}
+
 TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone) {
     const std::string hugeValue(1 << 20, '7');
     const struct {
@@ -85,6 +94,11 @@ TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone)
          "[parametri]\nlingua=2\n[ip_features]\nporta=1\n[parametri]\nx=1\n"
          "[ip_features]\nurl=host\n",
          true, 0, 0, 2, "host"},
+        {"UTF-8 beyond U+10FFFF, read as Latin-1",
+         "[parametri]\nlingua=1\n[ip_features]\nurl=host\xf4\xa2\x8b\x8d\n", true, 0, 0, 1,
+         "host\xc3\xb4\xc2\xa2\xc2\x8b\xc2\x8d"},
+        {"UTF-32 beyond U+10FFFF", utf32le(U"\uFEFF[parametri]\nlingua=1\n[ip_features]\nurl=h\x200000\n"),
+         false, 0, 0, 1, "h\xef\xbf\xbd"},
         {"Latin-1 of an older edition", "[parametri]\nlingua=2\n[ip_features]\nurl=caf\xe9\n", true, 0, 0, 2,
          "caf\xc3\xa9"},
     };

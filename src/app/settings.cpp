@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <charconv>
 #include <cstdint>
@@ -30,6 +31,13 @@ std::string toUtf8(wxString text) {
             c = wxUniChar(0xFFFD);
     }
     return text.utf8_string();
+}
+
+bool fitsLatin1(const wxString& text) {
+    for (const wxUniChar c : text)
+        if (c.GetValue() > 0xFF)
+            return false;
+    return true;
 }
 
 // Decimal text as written by writeInt (or by hand: blanks around it and a
@@ -67,6 +75,7 @@ class QuietAssertions {
 Settings::Settings(const std::string& applicationName) {
     const SettingsFileCheck check = checkSettingsFile(path());
     writable_ = check.readable;
+    latin1_ = check.readable && !check.utf8;
     // Lines the platform cannot parse are kept and ignored; the window tells
     // the user in the program's words (checkSettingsFile), not in the platform's.
     const wxLogNull quiet;
@@ -75,7 +84,7 @@ Settings::Settings(const std::string& applicationName) {
     // U+10FFFF) as UTF-8, then cannot write it back; such a file is Latin-1.
     const wxConvAuto automatic;
     const wxMBConv& latin1 = wxConvISO8859_1;
-    const wxMBConv& encoding = check.readable && !check.utf8 ? latin1 : automatic;
+    const wxMBConv& encoding = latin1_ ? latin1 : automatic;
     config_ = std::make_unique<wxFileConfig>(fromUtf8(applicationName), wxEmptyString, fromUtf8(path()),
                                              wxEmptyString,
                                              wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, encoding);
@@ -133,11 +142,21 @@ void Settings::writeInt(const std::string& key, long value) {
 
 void Settings::writeText(const std::string& key, const std::string& value) {
     prepareDirectory();
-    config_->Write(fromUtf8(key), fromUtf8(value));
+    const wxString text = fromUtf8(value);
+    if (latin1_ && !fitsLatin1(text))
+        movesToUtf8_ = true;
+    config_->Write(fromUtf8(key), text);
 }
 
 bool Settings::flush() {
-    return writable_ && config_->Flush();
+    if (!writable_)
+        return false;
+    if (!movesToUtf8_)
+        return config_->Flush();
+    // A value the Latin-1 file cannot hold (a Hungarian name, say): the
+    // whole file is written as UTF-8 instead, which later reads take as such.
+    wxTempFileOutputStream file(fromUtf8(path()));
+    return config_->Save(file, wxConvUTF8) && file.Commit();
 }
 
 std::string chooseSettingsDirectory() {

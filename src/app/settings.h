@@ -45,6 +45,10 @@ class Settings {
 
     std::unique_ptr<wxFileConfig> config_;
     bool writable_ = true;
+    // Read as Latin-1 (checkSettingsFile), and whether a value written since
+    // needs the file to move to UTF-8.
+    bool latin1_ = false;
+    bool movesToUtf8_ = false;
 };
 
 // Where the program keeps its settings: the current directory when a

@@ -132,6 +132,30 @@ TEST_F(DamagedSettingsFile, GoodKeysAreReadAndAWriteKeepsTheFileOrLeavesItAlone)
     }
 }
 
+// An older edition's Latin-1 file stays Latin-1 until a value needs more:
+// then the whole file is written as UTF-8, nothing lost.
+TEST_F(DamagedSettingsFile, ALatin1FileMovesToUtf8ForAValueItCannotHold) {
+    writeFile("[parametri]\nlingua=2\n[ip_features]\nurl=caf\xe9\n");
+    {
+        Settings settings(Settings::lanApp);
+        settings.writeText("/ip_features/username", "tecnico");
+        EXPECT_TRUE(settings.flush());
+    }
+    EXPECT_NE(fileContent().find("url=caf\xe9\n"), std::string::npos) << "still Latin-1";
+    {
+        Settings settings(Settings::lanApp);
+        settings.writeText("/ip_address/IP_0", "K\xc5\x91zpont");
+        EXPECT_TRUE(settings.flush());
+    }
+    EXPECT_TRUE(checkSettingsFile(Settings::fileName).utf8);
+    const Settings settings(Settings::lanApp);
+    EXPECT_EQ(settings.readText("/ip_features/url"), "caf\xc3\xa9");
+    EXPECT_EQ(settings.readText("/ip_features/username"), "tecnico");
+    EXPECT_EQ(settings.readText("/ip_address/IP_0"), "K\xc5\x91zpont");
+    EXPECT_EQ(settings.readInt("/parametri/lingua", 0), 2);
+    EXPECT_EQ(assertionsRaised, 0) << "a platform assertion";
+}
+
 TEST(SettingsFileCheck, AMissingFileIsClean) {
     EXPECT_TRUE(checkSettingsFile("/nonexistent/vesta_update.fc").clean());
 }

@@ -75,7 +75,7 @@ class QuietAssertions {
 Settings::Settings(const std::string& applicationName) {
     const SettingsFileCheck check = checkSettingsFile(path());
     writable_ = check.readable;
-    latin1_ = check.readable && !check.utf8;
+    latin1_ = !check.utf8;
     // Lines the platform cannot parse are kept and ignored; the window tells
     // the user in the program's words (checkSettingsFile), not in the platform's.
     const wxLogNull quiet;
